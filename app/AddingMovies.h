@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/FolderItem.h"
+
+#include <QStringList>
+
+namespace AddingMovies {
+// Whether a child of an added folder is taken as a movie: its registered type,
+// or the text after the last "." of its path, occurs in the accepted type names.
+bool accepts(const FolderItem &child);
+// Appends the queued entries of the folder's accepted direct children.
+void appendAcceptedChildren(const FolderItem &folder, QStringList &queue);
+} // namespace AddingMovies

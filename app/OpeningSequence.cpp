@@ -1,0 +1,49 @@
+#include "app/App.h"
+
+#include "about/Splash.h"
+#include "app/PresetListing.h"
+#include "platform/Desktop.h"
+#include "platform/SpecialFolder.h"
+#include "platform/TextFile.h"
+#include "windows/Message.h"
+#include "windows/Window1.h"
+
+#include <BuildSettings.h>
+
+void App::Event_Opening()
+{
+    setAllowAutoQuit(true);
+    osversionText = Desktop::osVersionText();
+    theFiles.clear();
+    thePresets.clear();
+    theExtensions.append({QStringLiteral(".m4v"), QStringLiteral(".mp4"), QStringLiteral(".mkv"),
+                          QStringLiteral(".webm")});
+
+    const auto tool = SpecialFolder::GetResource(QString::fromLatin1(BuildSettings::ToolFileName));
+    theToolPath = tool ? tool->ShellPath() : QString();
+
+    const auto listingItem = SpecialFolder::GetResource(QStringLiteral("defaultpresets.txt"));
+    std::optional<QString> listing;
+    if (listingItem && listingItem->Exists())
+        listing = TextFile::readAll(listingItem->NativePath());
+    if (!listing) {
+        showMessage(ltErrHBpresets());
+        // Let the user read why before the program ends: it ends when that message closes.
+        if (Message *message = OpenInstance<Message>())
+            connect(message, &DesktopWindow::closed, this, [this] { endProgram(); });
+        else
+            endProgram();
+    }
+    parsePresetListing(listing.value_or(QString()), thePresets);
+
+    Window1 *main = Window1::ImplicitInstance();
+    main->setWindowTitle(ExecutableFile().fileName());
+    Preferences(QStringLiteral("R"));
+    main->buildPopSetPreset();
+    main->Show();
+
+    if (hasDonated == 0)
+        Splash::ImplicitInstance()->Show();
+
+    checkForNewVersion();
+}

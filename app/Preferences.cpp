@@ -1,0 +1,6 @@
+#include "app/App.h"
+
+void App::Preferences(const QString &mode)
+{
+    Q_UNUSED(mode);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QApplication;
+
+namespace Startup {
+// Everything from the program's entry to the end of its event loop; returns the loop's exit code.
+int runProgram(QApplication &application);
+// Reaches the main window by name (creating it only when none is open).
+void OpenDefaultWindow();
+// The copyright notice inside the long version text.
+extern const char *const CopyrightNotice;
+} // namespace Startup

@@ -1,0 +1,174 @@
+#include "platform/DesktopWindow.h"
+
+#include "platform/WindowRegistry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+
+DesktopWindow::DesktopWindow()
+    : m_content(new QWidget(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(m_content);
+}
+
+DesktopWindow::~DesktopWindow()
+{
+    WindowRegistry::remove(this);
+}
+
+void DesktopWindow::construct()
+{
+    Layout();
+    CreateControls();
+    m_constructed = true;
+    Event_Opening();
+}
+
+void DesktopWindow::setDesignSize(int width, int height)
+{
+    m_locks = new LockedLayout(m_content, QSize(width, height));
+    m_content->resize(width, height);
+    setContentSize(width, height);
+}
+
+LockedLayout *DesktopWindow::locks()
+{
+    Q_ASSERT(m_locks);
+    return m_locks;
+}
+
+void DesktopWindow::addControl(const QString &name, QWidget *control)
+{
+    control->setObjectName(name);
+    m_controls.insert(name, control);
+}
+
+void DesktopWindow::Show()
+{
+    if (m_closed)
+        return;
+    show();
+    raise();
+}
+
+void DesktopWindow::ShowModal()
+{
+    if (m_closed)
+        return;
+    if (windowModality() != Qt::ApplicationModal) {
+        // Qt applies a new modality only when the window is shown again.
+        const bool wasVisible = isVisible();
+        if (wasVisible)
+            hide();
+        setWindowModality(Qt::ApplicationModal);
+    }
+    QPointer<DesktopWindow> self(this);
+    QEventLoop loop;
+    connect(this, &DesktopWindow::closed, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void DesktopWindow::Close()
+{
+    close();
+}
+
+int DesktopWindow::Width() const
+{
+    return m_content->width();
+}
+
+int DesktopWindow::Height() const
+{
+    return m_content->height();
+}
+
+int DesktopWindow::chromeHeight() const
+{
+    int extra = 0;
+    if (QWidget *bar = menuWidget(); bar && !bar->isHidden())
+        extra += bar->sizeHint().height();
+    for (QToolBar *toolbar : findChildren<QToolBar *>(Qt::FindDirectChildrenOnly)) {
+        if (!toolbar->isHidden())
+            extra += toolbar->sizeHint().height();
+    }
+    return extra;
+}
+
+void DesktopWindow::setContentSize(int width, int height)
+{
+    if (isVisible() && m_content->height() > 0) {
+        resize(size() + QSize(width, height) - m_content->size());
+        return;
+    }
+    resize(width, height + chromeHeight());
+    if (layout())
+        layout()->activate();
+}
+
+void DesktopWindow::setWidth(int width)
+{
+    setContentSize(width, Height());
+}
+
+void DesktopWindow::setContentMinimumSize(int width, int height)
+{
+    m_content->setMinimumSize(width, height);
+}
+
+void DesktopWindow::setContentMaximumSize(int width, int height)
+{
+    m_content->setMaximumSize(std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
+}
+
+QSize DesktopWindow::contentMinimumSize() const
+{
+    return m_content->minimumSize();
+}
+
+QSize DesktopWindow::contentMaximumSize() const
+{
+    return m_content->maximumSize();
+}
+
+void DesktopWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // The closing handler still reaches this window by name; after it, nothing does.
+    Event_Closing();
+    m_closed = true;
+    WindowRegistry::remove(this);
+    event->accept();
+    emit closed();
+}
+
+void DesktopWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_constructed && !m_closed)
+        Event_Resizing();
+}
+
+void DesktopWindow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_defaultButton
+        && m_defaultButton->isVisible() && m_defaultButton->isEnabled()) {
+        m_defaultButton->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

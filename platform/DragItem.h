@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/FolderItem.h"
+
+// One item of a drop.
+struct DragItem
+{
+    bool FolderItemAvailable = false;
+    FolderItem item;
+};

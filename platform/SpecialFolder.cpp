@@ -1,0 +1,67 @@
+#include "platform/SpecialFolder.h"
+
+#include "platform/DesktopApplication.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+QFileInfo executable()
+{
+    if (auto *app = DesktopApplication::ApplicationObject())
+        return app->ExecutableFile();
+    return QFileInfo(QCoreApplication::applicationFilePath());
+}
+
+FolderItem standardFolder(QStandardPaths::StandardLocation location)
+{
+    return FolderItem(QStandardPaths::writableLocation(location));
+}
+} // namespace
+
+namespace SpecialFolder {
+
+std::optional<FolderItem> ResourcesFolder()
+{
+    const QFileInfo exe = executable();
+    QString name = exe.fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.remove(QLatin1String(".exe"), Qt::CaseInsensitive);
+    const QDir beside = exe.absoluteDir();
+
+    const QString named = beside.filePath(name + QLatin1String(" Resources"));
+    if (QFileInfo(named).isDir())
+        return FolderItem(named);
+    const QString plain = beside.filePath(QStringLiteral("Resources"));
+    if (QFileInfo(plain).isDir())
+        return FolderItem(plain);
+    return std::nullopt;
+}
+
+std::optional<FolderItem> GetResource(const QString &name)
+{
+    const auto folder = ResourcesFolder();
+    if (!folder)
+        return std::nullopt;
+    return folder->Child(name);
+}
+
+FolderItem Preferences()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(path);
+    return FolderItem(path);
+}
+
+FolderItem Documents()
+{
+    return standardFolder(QStandardPaths::DocumentsLocation);
+}
+
+FolderItem Desktop()
+{
+    return standardFolder(QStandardPaths::DesktopLocation);
+}
+
+} // namespace SpecialFolder

@@ -1,0 +1,157 @@
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Text {
+
+int compare(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+bool equals(const QString &a, const QString &b)
+{
+    return compare(a, b) == 0;
+}
+
+qsizetype indexOf(const QString &text, const QString &find, qsizetype start)
+{
+    if (text.isEmpty() || find.isEmpty() || start < 0 || start >= text.size())
+        return -1;
+    return text.indexOf(find, start, Qt::CaseInsensitive);
+}
+
+qsizetype indexOf(const QStringList &list, const QString &value)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (equals(list.at(i), value))
+            return i;
+    }
+    return -1;
+}
+
+void sort(QStringList &list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString &a, const QString &b) { return compare(a, b) < 0; });
+}
+
+QString left(const QString &text, qsizetype count)
+{
+    return count <= 0 ? QString() : text.left(count);
+}
+
+QString right(const QString &text, qsizetype count)
+{
+    return count <= 0 ? QString() : text.right(count);
+}
+
+QString middle(const QString &text, qsizetype start, qsizetype count)
+{
+    if (count <= 0 || start < 0 || start >= text.size())
+        return QString();
+    return text.mid(start, count);
+}
+
+QString replaceFirst(const QString &text, const QString &find, const QString &replacement)
+{
+    const qsizetype at = indexOf(text, find);
+    if (at < 0)
+        return text;
+    QString result = text;
+    result.replace(at, find.size(), replacement);
+    return result;
+}
+
+QString trim(const QString &text)
+{
+    return text.trimmed();
+}
+
+QStringList split(const QString &text, const QString &delimiter)
+{
+    return text.split(delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+double val(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+
+    // Collect the longest prefix that can be a number, in ASCII.
+    QByteArray number;
+    qsizetype j = i;
+    if (j < text.size() && (text.at(j) == u'+' || text.at(j) == u'-'))
+        number.append(char(text.at(j++).unicode()));
+    const bool negative = number == "-";
+
+    const QString rest = text.mid(j, 8).toLower();
+    if (rest.startsWith(QLatin1String("nan")))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (rest.startsWith(QLatin1String("inf")))
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+
+    const auto digitsFrom = [&](qsizetype &k) {
+        qsizetype n = 0;
+        while (k < text.size() && text.at(k) >= u'0' && text.at(k) <= u'9') {
+            number.append(char(text.at(k++).unicode()));
+            ++n;
+        }
+        return n;
+    };
+    qsizetype mantissaDigits = digitsFrom(j);
+    if (j < text.size() && text.at(j) == u'.') {
+        number.append('.');
+        ++j;
+        mantissaDigits += digitsFrom(j);
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+    if (j < text.size() && (text.at(j) == u'e' || text.at(j) == u'E')) {
+        qsizetype k = j + 1;
+        QByteArray exponent("e");
+        if (k < text.size() && (text.at(k) == u'+' || text.at(k) == u'-'))
+            exponent.append(char(text.at(k++).unicode()));
+        qsizetype expStart = k;
+        while (k < text.size() && text.at(k) >= u'0' && text.at(k) <= u'9')
+            exponent.append(char(text.at(k++).unicode()));
+        if (k > expStart)
+            number.append(exponent);
+    }
+
+    const char *first = number.constData();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(first, number.constData() + number.size(), value);
+    Q_UNUSED(ptr);
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone; tell overflow from underflow by the exponent's sign.
+        const bool tiny = number.contains("e-");
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        if (negative)
+            value = -value;
+    } else if (ec != std::errc()) {
+        return 0.0;
+    }
+    return value;
+}
+
+bool truncatesToInt64(double value, qint64 *result)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double truncated = std::trunc(value);
+    // 2^63 is exactly representable; anything at or above it does not fit.
+    if (truncated >= 9223372036854775808.0 || truncated < -9223372036854775808.0)
+        return false;
+    *result = static_cast<qint64>(truncated);
+    return true;
+}
+
+} // namespace Text

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Renders Quorvantile's artwork from the SVG sources in resources/artwork/ to the
+# committed PNGs (so the build itself never needs librsvg):
+#   resources/pictures/NAME.png, NAME@2x.png, NAME@3x.png
+#   resources/appicon/quorvantile-{16,32,48,256}.png and resources/quorvantile.ico
+# Needs: rsvg-convert (Debian package librsvg2-bin) and ImageMagick's convert.
+# Runs from any folder; all paths are relative to this script's location.
+set -euo pipefail
+
+script_dir="$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)"
+res="$script_dir/../resources"
+art="$res/artwork"
+pictures="$res/pictures"
+appicon="$res/appicon"
+
+for tool in rsvg-convert convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "render-pictures.sh: '$tool' not found" >&2; exit 1; }
+done
+
+mkdir -p "$pictures" "$appicon"
+
+# render SVG WIDTH HEIGHT OUTPUT
+render() {
+    rsvg-convert --format=png --width="$2" --height="$3" --output="$4" "$1"
+}
+
+# picture NAME SOURCE_SVG WIDTH_1X HEIGHT_1X  ->  NAME.png, NAME@2x.png, NAME@3x.png
+picture() {
+    local name="$1" svg="$art/$2" w="$3" h="$4" scale suffix
+    for scale in 1 2 3; do
+        suffix=""
+        [[ $scale -gt 1 ]] && suffix="@${scale}x"
+        render "$svg" $((w * scale)) $((h * scale)) "$pictures/$name$suffix.png"
+    done
+}
+
+picture build1         build1.svg          32 32
+picture reload         reload.svg          32 32
+picture telly_64       telly.svg           64 64
+picture telly_128      telly.svg          128 128
+picture paypaldonateen paypaldonateen.svg 259 62
+picture buymesomething buymesomething.svg 259 62
+
+# Application icon: a simplified drawing for 16 px, the full drawing for the rest.
+render "$art/appicon-16.svg" 16 16 "$appicon/quorvantile-16.png"
+for size in 32 48 256; do
+    render "$art/appicon.svg" "$size" "$size" "$appicon/quorvantile-$size.png"
+done
+
+convert "$appicon/quorvantile-16.png" "$appicon/quorvantile-32.png" \
+        "$appicon/quorvantile-48.png" "$appicon/quorvantile-256.png" \
+        "$res/quorvantile.ico"
+
+echo "render-pictures.sh: pictures written to $(cd -- "$res" && pwd)"

@@ -1,0 +1,107 @@
+#include "support/TestApp.h"
+
+#include "app/Pictures.h"
+#include "app/Startup.h"
+#include "app/VideoFileTypes.h"
+#include "platform/Desktop.h"
+#include "platform/FileDialogs.h"
+#include "platform/WindowRegistry.h"
+#include "platform/DesktopWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTest>
+
+QString shippedResourcesDir()
+{
+    return QStringLiteral(QVT_RESOURCES_DIR);
+}
+
+void copyShippedResources(const QString &target)
+{
+    QDir().mkpath(target);
+    const QDir source(shippedResourcesDir());
+    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::System)) {
+        const QString to = QDir(target).filePath(info.fileName());
+        if (info.isSymLink())
+            QFile::link(info.symLinkTarget(), to);
+        else
+            QFile::copy(info.absoluteFilePath(), to);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(text);
+}
+
+void isolateSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QFile::remove(QDir(folder).filePath(QStringLiteral("qvt-prefs.ini")));
+}
+
+QString preferencesPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("qvt-prefs.ini"));
+}
+
+TestApp::TestApp(Resources resources)
+{
+    isolateSettings();
+    closeAllWindows();
+    Pictures::clearCacheForTesting();
+    VideoFileTypes();
+    if (resources == Resources::Shipped)
+        copyShippedResources(resourcesDir());
+    else if (resources == Resources::Empty)
+        QDir().mkpath(resourcesDir());
+    m_app = std::make_unique<App>();
+    m_app->setVersionData(3, 6, 0, 0, 3, QStringLiteral("3.6 - test"), QStringLiteral("3.6"),
+                          QStringLiteral("3.6 - test"));
+    m_app->setExecutableFileForTesting(executable());
+    m_app->versionFileUrl = QUrl();
+    m_app->RegisterMenuHandlers();
+    Desktop::setUrlOpenerForTesting([](const QUrl &) {});
+}
+
+TestApp::~TestApp()
+{
+    closeAllWindows();
+    Desktop::setUrlOpenerForTesting({});
+    setDialogResponderForTesting({});
+    m_app.reset();
+    Pictures::clearCacheForTesting();
+}
+
+void TestApp::start(const QStringList &documents)
+{
+    m_app->startUp(&Startup::OpenDefaultWindow, documents);
+}
+
+void TestApp::closeAllWindows()
+{
+    QList<QPointer<DesktopWindow>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<DesktopWindow *>(widget))
+            windows.append(window);
+    }
+    for (const QPointer<DesktopWindow> &window : windows) {
+        if (!window)
+            continue;
+        // Gone without the closing handlers: a test's teardown is no user action.
+        window->blockSignals(true);
+        WindowRegistry::remove(window);
+        delete window.data();
+    }
+    QApplication::processEvents();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QToolBar>
+
+class QAction;
+
+// The main window's toolbar: "Process", "Start over" and a third, idle item.
+// A pressed item reaches its window by name through pressed().
+class Toolbar1 : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    explicit Toolbar1(QWidget *parent = nullptr);
+
+    QAction *tbProcess = nullptr;
+    QAction *tbStartOver = nullptr;
+    QAction *ToolItem2 = nullptr;
+
+    QAction *item(const QString &name) const;
+
+signals:
+    void pressed(QAction *item);
+
+private:
+    QAction *addButton(const QString &name, const QString &caption, const class Picture *icon);
+};

@@ -1,0 +1,412 @@
+#include "windows/Window1.h"
+
+#include "app/AddingMovies.h"
+#include "app/App.h"
+#include "app/BatchEntry.h"
+#include "app/VideoFileTypes.h"
+#include "platform/DragItem.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileTypeRegistry.h"
+#include "platform/Paths.h"
+#include "platform/SpecialFolder.h"
+#include "platform/Text.h"
+#include "windows/MenuBar1.h"
+#include "windows/Toolbar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QScreen>
+
+namespace {
+constexpr int DesignWidth = 609;
+constexpr int DesignHeight = 690;
+constexpr int PixelsPerCharacter = 7;
+constexpr int WidthMargin = 44;
+const QPoint BoxOrigin(20, 445);
+
+const QColor DarkRed(126, 1, 0);
+const QColor Black(0, 0, 0);
+const QColor Grey(102, 102, 102);
+} // namespace
+
+Window1::Window1() = default;
+
+void Window1::Layout()
+{
+    setMenuBar(MenuBar1::Instance().buildMenuBar(this));
+    setWindowTitle(QStringLiteral("Quorvantile"));
+    setDesignSize(DesignWidth, DesignHeight);
+    setContentMinimumSize(609, 450);
+    setContentMaximumSize(32000, 32000);
+    setAcceptDrops(true);
+}
+
+void Window1::CreateControls()
+{
+    using L = LockedLayout;
+    QWidget *area = content();
+
+    auto *procInfo = new DesktopLabel(area);
+    addControl(QStringLiteral("ProcInfo"), procInfo);
+    procInfo->setTextColor(DarkRed);
+    QFont italic = procInfo->font();
+    italic.setItalic(true);
+    procInfo->setFont(italic);
+    locks()->place(procInfo, QRect(151, 413, 306, 20), L::Left | L::Right | L::Bottom);
+
+    m_toolbar = new Toolbar1(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    connect(m_toolbar, &Toolbar1::pressed, this, &Window1::Toolbar11_Pressed);
+
+    auto *box = new DesktopGroupBox(area);
+    addControl(QStringLiteral("GroupBox1"), box);
+    locks()->place(box, QRect(BoxOrigin, QSize(569, 225)), L::Left | L::Right | L::Bottom);
+    auto *inBox = new LockedLayout(box, QSize(569, 225));
+    const auto placeInBox = [inBox](QWidget *control, QRect windowGeometry) {
+        inBox->place(control, windowGeometry.translated(-BoxOrigin), L::Left | L::Top);
+    };
+    const auto staticLabel = [&](const QString &name, const QString &text, QRect geometry) {
+        auto *label = new DesktopLabel(box);
+        addControl(name, label);
+        label->setText(text);
+        label->setTextColor(Black);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        placeInBox(label, geometry);
+        return label;
+    };
+
+    auto *presets = new DesktopPopupMenu(box);
+    addControl(QStringLiteral("PopupMenuPreset"), presets);
+    placeInBox(presets, QRect(243, 461, 185, 20));
+    connect(presets, &DesktopPopupMenu::selectionChanged, this, &Window1::PopupMenuPreset_SelectionChanged);
+
+    staticLabel(QStringLiteral("StaticText18"), App::ltSaveInto(), QRect(40, 555, 191, 20));
+    staticLabel(QStringLiteral("StaticText181"), App::ltPresetSelect(), QRect(40, 461, 191, 20));
+    staticLabel(QStringLiteral("StaticText1811"), App::ltMovieTypeSelect(), QRect(40, 493, 191, 20));
+
+    auto *folderButton = new DesktopButton(box);
+    addControl(QStringLiteral("PushButton1"), folderButton);
+    folderButton->setText(App::ltFolderSelect());
+    folderButton->setAutoDefault(false);
+    placeInBox(folderButton, QRect(244, 555, 184, 20));
+    connect(folderButton, &QPushButton::clicked, this, &Window1::PushButton1_Pressed);
+
+    auto *output = new DesktopLabel(box);
+    addControl(QStringLiteral("TextAreaOutput"), output);
+    output->setTextColor(Grey);
+    output->setWordWrap(true);
+    output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeInBox(output, QRect(243, 619, 326, 39));
+
+    staticLabel(QStringLiteral("StaticText1812"), App::ltOr(), QRect(40, 587, 192, 20));
+
+    auto *saveInSource = new DesktopCheckBox(box);
+    addControl(QStringLiteral("cbSaveInSource"), saveInSource);
+    saveInSource->setText(App::ltSaveInSorce());
+    placeInBox(saveInSource, QRect(242, 587, 327, 20));
+    connect(saveInSource, &QCheckBox::toggled, this, &Window1::cbSaveInSource_ValueChanged);
+
+    auto *crop = new DesktopCheckBox(box);
+    addControl(QStringLiteral("cbCrop"), crop);
+    crop->setText(App::ltAutoCrop());
+    placeInBox(crop, QRect(243, 525, 326, 18));
+
+    auto *containers = new DesktopPopupMenu(box);
+    addControl(QStringLiteral("PopupMenuEXT"), containers);
+    for (const char *row : {"m4v", "mp4", "mkv", "webm"})
+        containers->AddRow(QString::fromLatin1(row));
+    placeInBox(containers, QRect(243, 495, 124, 20));
+    connect(containers, &DesktopPopupMenu::selectionChanged, this, &Window1::PopupMenuEXT_SelectionChanged);
+
+    auto *list = new DesktopListBox(area);
+    addControl(QStringLiteral("FileList"), list);
+    locks()->place(list, QRect(20, 20, 569, 381), L::Left | L::Top | L::Right | L::Bottom);
+    list->setKeyDownHandler([this](const QString &key) { return FileList_KeyDown(key); });
+
+    // Keyboard order as designed: the settings box first, then the list.
+    setTabOrder(presets, folderButton);
+    setTabOrder(folderButton, saveInSource);
+    setTabOrder(saveInSource, crop);
+    setTabOrder(crop, containers);
+    setTabOrder(containers, list);
+}
+
+void Window1::Event_Opening()
+{
+    buildPopSetPreset();
+    buildPopExtensions();
+    AcceptFileDrop(QString::fromLatin1(VideoFileTypeNames));
+    App::Instance()->initFields(QStringLiteral("A"));
+}
+
+void Window1::Event_Closing()
+{
+    App *app = App::Instance();
+    app->Preferences(QStringLiteral("S"));
+    app->Quit();
+}
+
+void Window1::Toolbar11_Pressed(QAction *item)
+{
+    App *app = App::Instance();
+    // A batch never starts inside another, and the queue never empties under it.
+    if (!item || app->isProcessing)
+        return;
+    const QString name = item->objectName().toLower();
+    if (name == QLatin1String("tbstartover")) {
+        app->initFields(QStringLiteral("N"));
+    } else if (name == QLatin1String("tbprocess")) {
+        if (TextAreaOutput()->text().isEmpty() && !cbSaveInSource()->Value()) {
+            app->showMessage(App::ltSaveIntoMsg());
+            return;
+        }
+        app->processBatch();
+    }
+}
+
+void Window1::PopupMenuPreset_SelectionChanged()
+{
+    DesktopPopupMenu *chooser = PopupMenuPreset();
+    const int row = chooser->SelectedRowIndex();
+    App *app = App::Instance();
+    if (chooser->RowCount() > 0 && row >= 0 && row < app->thePresets.size())
+        app->thePreset = app->thePresets.at(row);
+}
+
+void Window1::PopupMenuEXT_SelectionChanged()
+{
+    DesktopPopupMenu *chooser = PopupMenuEXT();
+    const int row = chooser->SelectedRowIndex();
+    App *app = App::Instance();
+    if (chooser->RowCount() > 0 && row >= 0 && row < app->theExtensions.size())
+        app->theExtension = app->theExtensions.at(row);
+}
+
+void Window1::PushButton1_Pressed()
+{
+    FolderItemDialog dialog;
+    dialog.kind = FolderItemDialog::Kind::SelectFolder;
+    dialog.ActionButtonCaption = App::ltSelect();
+    dialog.Title = Text::replaceFirst(App::ltFolderSelect(), QStringLiteral("..."), QString());
+    dialog.PromptText = App::ltSelectPrompt();
+    dialog.InitialFolder = SpecialFolder::Desktop();
+    const auto chosen = ShowFolderItemDialog(dialog);
+    if (!chosen || chosen->isEmpty() || isClosed())
+        return;
+    TextAreaOutput()->setText(Paths::withTrailingSeparator(chosen->first().ShellPath()));
+}
+
+void Window1::cbSaveInSource_ValueChanged()
+{
+    if (cbSaveInSource()->Value()) {
+        PushButton1()->setEnabled(false);
+        TextAreaOutput()->setText(QString());
+    } else {
+        PushButton1()->setEnabled(true);
+    }
+}
+
+bool Window1::FileList_KeyDown(const QString &key)
+{
+    App *app = App::Instance();
+    DesktopListBox *list = FileList();
+    if (app->theFiles.isEmpty()) {
+        list->setSelectedRowIndex(-1);
+        return false;
+    }
+    const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
+    if (list->SelectedRowCount() > 0 && (code == 8 || code == 127)) {
+        // The batch reaches its entries by index: leave the queue alone while it runs.
+        if (app->isProcessing)
+            return true;
+        const QString marker = QLatin1String(BatchEntry::RemovalMarker);
+        for (int row = 0; row < list->RowCount() && row < app->theFiles.size(); ++row) {
+            if (list->isRowSelected(row))
+                app->theFiles[row] = marker;
+        }
+        app->theFiles.removeAll(marker);
+        ShowFileList(QStringLiteral("N"));
+        return true;
+    }
+    return false;
+}
+
+void Window1::Event_DropObject(const QList<DragItem> &items)
+{
+    App *app = App::Instance();
+    if (app->isProcessing)
+        return;
+    if (app->cleanList)
+        app->initFields(QStringLiteral("A"));
+    for (const DragItem &dragged : items) {
+        if (!dragged.FolderItemAvailable)
+            continue;
+        if (dragged.item.IsFolder())
+            AddingMovies::appendAcceptedChildren(dragged.item, app->theFiles);
+        else
+            app->theFiles.append(BatchEntry::queued(dragged.item));
+    }
+    ShowFileList(QStringLiteral("S"));
+}
+
+void Window1::AcceptFileDrop(const QString &typeNames)
+{
+    m_dropTypes = typeNames;
+}
+
+QList<DragItem> Window1::acceptableItems(const QMimeData *mime) const
+{
+    QList<DragItem> items;
+    if (!mime || !mime->hasUrls() || m_dropTypes.isEmpty())
+        return items;
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const FolderItem item(url.toLocalFile());
+        if (!item.Exists())
+            continue;
+        // Folders always come through; files only when they are of a registered movie type.
+        if (item.IsFolder() || FileTypeRegistry::isListed(item.Type(), m_dropTypes))
+            items.append({true, item});
+    }
+    return items;
+}
+
+void Window1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptableItems(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Window1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptableItems(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Window1::dropEvent(QDropEvent *event)
+{
+    const QList<DragItem> items = acceptableItems(event->mimeData());
+    if (items.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Event_DropObject(items);
+}
+
+void Window1::buildPopSetPreset()
+{
+    App *app = App::Instance();
+    DesktopPopupMenu *chooser = PopupMenuPreset();
+    chooser->RemoveAllRows();
+    chooser->setSelectedRowIndex(-1);
+    int chosen = 0;
+    for (int i = 0; i < app->thePresets.size(); ++i) {
+        const QString &preset = app->thePresets.at(i);
+        if (preset.isEmpty()) {
+            chooser->AddSeparator();
+        } else {
+            chooser->AddRow(preset);
+            if (Text::equals(preset, app->thePreset))
+                chosen = i;
+        }
+    }
+    if (chooser->RowCount() > 0) {
+        chooser->setSelectedRowIndex(chosen);
+        app->thePreset = app->thePresets.at(chosen);
+    }
+}
+
+void Window1::buildPopExtensions()
+{
+    App *app = App::Instance();
+    DesktopPopupMenu *chooser = PopupMenuEXT();
+    chooser->RemoveAllRows();
+    chooser->setSelectedRowIndex(-1);
+    int chosen = -1;
+    for (int i = 0; i < app->theExtensions.size(); ++i) {
+        const QString &extension = app->theExtensions.at(i);
+        if (extension.isEmpty()) {
+            chooser->AddSeparator();
+        } else {
+            chooser->AddRow(extension);
+            if (chosen < 0)
+                chosen = i;
+        }
+    }
+    if (chooser->RowCount() > 0 && chosen >= 0) {
+        chooser->setSelectedRowIndex(chosen);
+        app->theExtension = app->theExtensions.at(chosen);
+    }
+}
+
+void Window1::ShowFileList(const QString &mode)
+{
+    App *app = App::Instance();
+    DesktopListBox *list = FileList();
+    int measure = std::max(Width(), DesignWidth);
+    QString columnWidths;
+
+    if (app->theFiles.isEmpty()) {
+        ProcInfo()->setText(QString());
+        list->setRows({App::ltFilesDrag()});
+        columnWidths = QStringLiteral("100%");
+        m_shownEntries.clear();
+        m_shownLabels.clear();
+        m_labelLengths.clear();
+    } else {
+        if (mode != QLatin1String("N"))
+            Text::sort(app->theFiles);
+        // A batch redraws twice per movie: reuse the labels of entries that did not change.
+        const qsizetype count = app->theFiles.size();
+        QStringList labels;
+        QList<int> lengths;
+        labels.reserve(count);
+        lengths.reserve(count);
+        int longest = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString &entry = app->theFiles.at(i);
+            const bool unchanged = i < m_shownEntries.size()
+                && entry.constData() == m_shownEntries.at(i).constData()
+                && entry.size() == m_shownEntries.at(i).size();
+            if (unchanged) {
+                labels.append(m_shownLabels.at(i));
+                lengths.append(m_labelLengths.at(i));
+            } else {
+                const QString label = BatchEntry::label(entry);
+                labels.append(label);
+                lengths.append(int(label.size()));
+            }
+            longest = std::max(longest, lengths.last());
+        }
+        list->setRows(labels);
+        if (PixelsPerCharacter * longest > measure) {
+            measure = PixelsPerCharacter * longest;
+            columnWidths = QString::number(measure);
+        }
+        ProcInfo()->setText(App::ltFilesRead() + QStringLiteral(" ") + QString::number(count));
+        m_shownEntries = app->theFiles;
+        m_shownLabels = labels;
+        m_labelLengths = lengths;
+    }
+    list->clearSelection();
+    list->setColumnWidths(columnWidths);
+
+    if (!columnWidths.isEmpty() && columnWidths != QLatin1String("100%")) {
+        int widest = measure + WidthMargin;
+        if (QScreen *display = screen()) {
+            const int frame = frameGeometry().width() - width();
+            widest = std::min(widest, display->availableGeometry().width() - frame);
+        }
+        widest = std::max(widest, DesignWidth);
+        if (widest > Width())
+            setWidth(widest);
+    }
+}
