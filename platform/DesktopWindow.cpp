@@ -27,13 +27,17 @@ void DesktopWindow::construct()
 {
     Layout();
     CreateControls();
+    // The toolbar exists only now; the design counts below it.
+    if (m_designSize.isValid())
+        setContentSize(m_designSize.width(), m_designSize.height());
     m_constructed = true;
     Event_Opening();
 }
 
 void DesktopWindow::setDesignSize(int width, int height)
 {
-    m_locks = new LockedLayout(m_content, QSize(width, height));
+    m_designSize = QSize(width, height);
+    m_locks = new LockedLayout(m_content, m_designSize);
     m_content->resize(width, height);
     setContentSize(width, height);
 }
@@ -50,12 +54,21 @@ void DesktopWindow::addControl(const QString &name, QWidget *control)
     m_controls.insert(name, control);
 }
 
+namespace {
+// Offscreen rendering has no stacking order and complains when asked for one.
+void bringToFront(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
+}
+} // namespace
+
 void DesktopWindow::Show()
 {
     if (m_closed)
         return;
     show();
-    raise();
+    bringToFront(this);
 }
 
 void DesktopWindow::ShowModal()
@@ -74,7 +87,7 @@ void DesktopWindow::ShowModal()
     connect(this, &DesktopWindow::closed, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     show();
-    raise();
+    bringToFront(this);
     activateWindow();
     loop.exec(QEventLoop::DialogExec);
 }
@@ -115,6 +128,12 @@ void DesktopWindow::setContentSize(int width, int height)
     resize(width, height + chromeHeight());
     if (layout())
         layout()->activate();
+    const QSize wanted(width, height);
+    if (m_content->size() != wanted && m_content->height() > 0) {
+        resize(size() + wanted - m_content->size());
+        if (layout())
+            layout()->activate();
+    }
 }
 
 void DesktopWindow::setWidth(int width)

@@ -72,6 +72,7 @@ private:
 
     QWidget *m_content;
     LockedLayout *m_locks = nullptr;
+    QSize m_designSize;
     QHash<QString, QPointer<QWidget>> m_controls;
     QPointer<QPushButton> m_defaultButton;
     bool m_closed = false;

@@ -1,0 +1,140 @@
+#include "support/TestApp.h"
+
+#include "windows/Toolbar1.h"
+#include "windows/Window1.h"
+
+#include <QAction>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    Window1 *startedWindow(TestApp &app)
+    {
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        [&] { QVERIFY(main); }();
+        return main;
+    }
+
+private slots:
+    void controlsAtDesignSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        // Window coordinates of the content area at 609 x 690.
+        QTest::newRow("ProcInfo") << "ProcInfo" << QRect(151, 413, 306, 20);
+        QTest::newRow("GroupBox1") << "GroupBox1" << QRect(20, 445, 569, 225);
+        QTest::newRow("PopupMenuPreset") << "PopupMenuPreset" << QRect(243, 461, 185, 20);
+        QTest::newRow("StaticText18") << "StaticText18" << QRect(40, 555, 191, 20);
+        QTest::newRow("StaticText181") << "StaticText181" << QRect(40, 461, 191, 20);
+        QTest::newRow("StaticText1811") << "StaticText1811" << QRect(40, 493, 191, 20);
+        QTest::newRow("PushButton1") << "PushButton1" << QRect(244, 555, 184, 20);
+        QTest::newRow("TextAreaOutput") << "TextAreaOutput" << QRect(243, 619, 326, 39);
+        QTest::newRow("StaticText1812") << "StaticText1812" << QRect(40, 587, 192, 20);
+        QTest::newRow("cbSaveInSource") << "cbSaveInSource" << QRect(242, 587, 327, 20);
+        QTest::newRow("cbCrop") << "cbCrop" << QRect(243, 525, 326, 18);
+        QTest::newRow("PopupMenuEXT") << "PopupMenuEXT" << QRect(243, 495, 124, 20);
+        QTest::newRow("FileList") << "FileList" << QRect(20, 20, 569, 381);
+    }
+
+    void controlsAtDesignSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QCOMPARE(main->Width(), 609);
+        QCOMPARE(main->Height(), 690);
+        QWidget *control = main->control<QWidget>(name);
+        QVERIFY(control);
+        const QRect inContent(control->mapTo(main->content(), QPoint(0, 0)), control->size());
+        QCOMPARE(inContent, geometry);
+    }
+
+    void smallestSizeKeepsTheLockedDistances()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        main->setContentSize(100, 100);
+        QCOMPARE(main->Width(), 609);
+        QCOMPARE(main->Height(), 450);
+        QCOMPARE(main->FileList()->geometry(), QRect(20, 20, 569, 141));
+        QCOMPARE(main->ProcInfo()->geometry(), QRect(151, 450 - 257 - 20, 306, 20));
+        QCOMPARE(main->GroupBox1()->geometry(), QRect(20, 450 - 20 - 225, 569, 225));
+        // The settings keep their place inside the box.
+        QCOMPARE(main->cbCrop()->geometry().topLeft(), QPoint(243 - 20, 525 - 445));
+    }
+
+    void largerWindowStretchesListAndBox()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        main->setContentSize(900, 800);
+        QCOMPARE(main->Width(), 900);
+        QCOMPARE(main->Height(), 800);
+        QCOMPARE(main->FileList()->geometry(), QRect(20, 20, 900 - 40, 800 - 20 - 289));
+        QCOMPARE(main->ProcInfo()->geometry(), QRect(151, 800 - 257 - 20, 900 - 151 - 152, 20));
+        QCOMPARE(main->GroupBox1()->geometry(), QRect(20, 800 - 245, 860, 225));
+    }
+
+    void designedTextsAndStates()
+    {
+        TestApp app;
+        app->theExtensions = {QStringLiteral(".m4v")};
+        Window1 *main = Window1::ImplicitInstance();
+        QCOMPARE(main->StaticText18()->text(), QStringLiteral("Save into"));
+        QCOMPARE(main->StaticText181()->text(), QStringLiteral("Choose a preset"));
+        QCOMPARE(main->StaticText1811()->text(), QStringLiteral("Convert movies to"));
+        QCOMPARE(main->StaticText1812()->text(), QStringLiteral("or"));
+        QCOMPARE(main->PushButton1()->text(), QStringLiteral("Select Folder..."));
+        QCOMPARE(main->cbSaveInSource()->text(), QStringLiteral("Save in source folder"));
+        QCOMPARE(main->cbCrop()->text(), QStringLiteral("Auto-crop"));
+        QVERIFY(!main->cbSaveInSource()->Value());
+        QVERIFY(!main->cbCrop()->Value());
+        QCOMPARE(main->TextAreaOutput()->text(), QString());
+        QCOMPARE(main->ProcInfo()->textColor(), QColor(126, 1, 0));
+        QCOMPARE(main->TextAreaOutput()->textColor(), QColor(102, 102, 102));
+        QVERIFY(main->ProcInfo()->font().italic());
+        QCOMPARE(main->FileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(main->windowIcon().isNull() == QApplication::windowIcon().isNull());
+    }
+
+    void toolbarItems()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        Toolbar1 *toolbar = main->Toolbar11();
+        QCOMPARE(toolbar->tbProcess->objectName(), QStringLiteral("tbProcess"));
+        QCOMPARE(toolbar->tbProcess->text(), QStringLiteral("Process"));
+        QVERIFY(!toolbar->tbProcess->icon().isNull());
+        QCOMPARE(toolbar->tbStartOver->objectName(), QStringLiteral("tbStartOver"));
+        QCOMPARE(toolbar->tbStartOver->text(), QStringLiteral("Start over"));
+        QVERIFY(!toolbar->tbStartOver->icon().isNull());
+        QCOMPARE(toolbar->ToolItem2->objectName(), QStringLiteral("ToolItem2"));
+        const QList<QAction *> order = toolbar->actions();
+        QCOMPARE(order.indexOf(toolbar->tbProcess), 0);
+        QCOMPARE(order.indexOf(toolbar->tbStartOver), 1);
+        QCOMPARE(order.indexOf(toolbar->ToolItem2), 2);
+    }
+
+    void toolbarItemsReachTheHandler()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        app->theFiles = {QStringLiteral("/a.mp4~~~/~~~/a.mp4")};
+        main->ShowFileList(QStringLiteral("S"));
+
+        main->Toolbar11()->ToolItem2->trigger();
+        QCOMPARE(app->theFiles.size(), 1);
+
+        main->Toolbar11()->tbStartOver->trigger();
+        QVERIFY(app->theFiles.isEmpty());
+        QCOMPARE(main->FileList()->rowTexts(), QStringList{QStringLiteral("Drag movies onto this window...")});
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,118 @@
+#include "app/App.h"
+
+#include <QTest>
+#include <QTranslator>
+
+using Constant = QString (*)(const QString &);
+Q_DECLARE_METATYPE(Constant)
+
+namespace {
+// Files one translation under one key, as a shipped translation would.
+class OneKeyTranslator : public QTranslator
+{
+public:
+    OneKeyTranslator(QString key, QString text)
+        : m_key(std::move(key))
+        , m_text(std::move(text))
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QLatin1String(context) == QLatin1String("Quorvantile") && QString::fromUtf8(sourceText) == m_key)
+            return m_text;
+        return {};
+    }
+
+private:
+    QString m_key;
+    QString m_text;
+};
+} // namespace
+
+class TestTextConstants : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults_data()
+    {
+        QTest::addColumn<Constant>("constant");
+        QTest::addColumn<QString>("text");
+#define ROW(name, text) QTest::newRow(#name) << Constant(&App::name) << QStringLiteral(text)
+        ROW(ltAbout, "About Quorvantile...");
+        ROW(ltAutoCrop, "Auto-crop");
+        ROW(ltCancel, "Cancel");
+        ROW(ltClose, "Close");
+        ROW(ltConversionFin1, "Conversion has finished.");
+        ROW(ltConversionFin2, "movies converted.");
+        ROW(ltDragFiles, "Drag movies onto this window...");
+        ROW(ltErr, "Error");
+        ROW(ltErrFDA, "Add Quorvantile to System Preferences->Security & Privacy->Privacy->Full Disk Access, or uncheck/check when its already in there, and try again");
+        ROW(ltErrHBpresets, "There is a problem with reading presets. Installing HandBrake might solve it.");
+        ROW(ltErrNoFolder, "No folder chosen for converted movies");
+        ROW(ltErrProcessing, "There was an error processing your movie files");
+        ROW(ltErrSameFile, "not converted because the output file is the same as the input file");
+        ROW(ltFilesDrag, "Drag video files onto this window...");
+        ROW(ltFilesRead, "Number of files read :");
+        ROW(ltFolderSelect, "Select Folder...");
+        ROW(ltHelp, "Manual ...");
+        ROW(ltMovieTypeSelect, "Convert movies to");
+        ROW(ltNewVersion, "A new version (v%v) is available. Would like to go to the download page?");
+        ROW(ltOpenFile, "Add files...");
+        ROW(ltOpenFileButton, "Add selected files");
+        ROW(ltOpenFileTitle, "Select one or more movie files");
+        ROW(ltOpenFolder, "Add a folder...");
+        ROW(ltOpenFolderTitle, "Select a Folder with Movie Files");
+        ROW(ltOr, "or");
+        ROW(ltPresetSelect, "Choose a preset");
+        ROW(ltProcess, "Process");
+        ROW(ltProcessedNone, "No files processed.");
+        ROW(ltProcessedReady, "Ready");
+        ROW(ltProcessing, "Processing...");
+        ROW(ltSaveInSorce, "Save in source folder");
+        ROW(ltSaveInto, "Save into");
+        ROW(ltSaveIntoMsg, "Please choose a folder where to save the converted movies.");
+        ROW(ltSelect, "Select");
+        ROW(ltSelectPrompt, "Select folder where to save converted movies");
+        ROW(ltStartOver, "Start over");
+        ROW(ltWebPage, "Quorvantile webpage");
+#undef ROW
+    }
+
+    // Without translations every constant is its default text.
+    void defaults()
+    {
+        QFETCH(Constant, constant);
+        QFETCH(QString, text);
+        QCOMPARE(constant(QString()), text);
+    }
+
+    // A translation is found under "App." and the constant's exact name, and nowhere else.
+    void translationFiledUnderTheKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exact key") << "App.ltSaveInSorce" << "Im Quellordner speichern";
+        QTest::newRow("corrected spelling") << "App.ltSaveInSource" << "Save in source folder";
+        QTest::newRow("without prefix") << "ltSaveInSorce" << "Save in source folder";
+    }
+
+    void translationFiledUnderTheKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        OneKeyTranslator translator(key, QStringLiteral("Im Quellordner speichern"));
+        QCoreApplication::installTranslator(&translator);
+        const QString text = App::ltSaveInSorce();
+        const QString other = App::ltProcess();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(text, expected);
+        QCOMPARE(other, QStringLiteral("Process"));
+        // Looked up fresh at every use: gone with the translator.
+        QCOMPARE(App::ltSaveInSorce(), QStringLiteral("Save in source folder"));
+    }
+};
+
+QTEST_MAIN(TestTextConstants)
+#include "tst_textconstants.moc"
