@@ -1,5 +1,85 @@
+#include "app/VersionCheck.h"
+
 #include "app/App.h"
+#include "platform/Desktop.h"
+#include "platform/HTTPSecureSocket.h"
+#include "platform/Text.h"
+#include "windows/Message.h"
+
+#include <BuildSettings.h>
+
+namespace VersionCheck {
+
+QString publishedVersion(const QString &body)
+{
+    // A missing opening marker gives p = -1, so the text starts at 5.
+    const qsizetype p = Text::indexOf(body, QStringLiteral("ite('v"), 0);
+    const qsizetype start = p + 6;
+    const qsizetype q = Text::indexOf(body, QStringLiteral("');"), start);
+    // No closing marker: a negative length, which gives "".
+    return Text::middle(body, start, q - start);
+}
+
+bool isNewer(const QString &published, const QString &running)
+{
+    return Text::val(published) * 10.0 > Text::val(running) * 10.0;
+}
+
+QString questionText(const QString &published)
+{
+    return Text::replaceFirst(App::ltNewVersion(), QStringLiteral("%v"), published);
+}
+
+QUrl downloadPage()
+{
+    return QUrl(QStringLiteral("https://%1/downloads/quorvantile/index.html")
+                    .arg(QLatin1String(BuildSettings::WebHost)));
+}
+
+QString fetchVersionFile(const QUrl &versionFileUrl)
+{
+    HTTPSecureSocket socket;
+    socket.Yield = true;
+    socket.Secure = true;
+    const QString body = socket.Get(versionFileUrl, FetchTimeoutSeconds);
+    socket.Close();
+    return body;
+}
+
+void askForDownload(const QString &published)
+{
+    Message *message = Message::ImplicitInstance();
+    message->TextArea1()->setText(questionText(published));
+    message->PushButton2()->setVisible(true);
+    message->PushButton2()->setEnabled(true);
+    message->ShowModal();
+
+    App *app = App::Instance();
+    if (!app || app->isQuitting())
+        return;
+    // msgOK is not reset before asking: the close box leaves an earlier answer in place.
+    if (app->msgOK == 1)
+        Desktop::ShowURL(downloadPage());
+}
+
+void run(const QUrl &versionFileUrl, const QString &runningVersion)
+{
+    const QString body = fetchVersionFile(versionFileUrl);
+    // The user may have ended the program while the fetch waited.
+    App *app = App::Instance();
+    if (!app || app->isQuitting())
+        return;
+    const QString published = publishedVersion(body);
+    if (!isNewer(published, runningVersion))
+        return;
+    askForDownload(published);
+}
+
+} // namespace VersionCheck
 
 void App::checkForNewVersion()
 {
+    if (versionFileUrl.isEmpty())
+        return;
+    VersionCheck::run(versionFileUrl, Version());
 }

@@ -141,14 +141,23 @@ void DesktopWindow::setWidth(int width)
     setContentSize(width, Height());
 }
 
+QSize DesktopWindow::chromeSize() const
+{
+    return QSize(0, chromeHeight());
+}
+
 void DesktopWindow::setContentMinimumSize(int width, int height)
 {
     m_content->setMinimumSize(width, height);
+    setMinimumSize(QSize(width, height) + chromeSize());
 }
 
 void DesktopWindow::setContentMaximumSize(int width, int height)
 {
     m_content->setMaximumSize(std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
+    const QSize chrome = chromeSize();
+    setMaximumSize(std::min(width + chrome.width(), QWIDGETSIZE_MAX),
+                   std::min(height + chrome.height(), QWIDGETSIZE_MAX));
 }
 
 QSize DesktopWindow::contentMinimumSize() const

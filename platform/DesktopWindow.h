@@ -69,6 +69,7 @@ protected:
 
 private:
     int chromeHeight() const;
+    QSize chromeSize() const;
 
     QWidget *m_content;
     LockedLayout *m_locks = nullptr;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 QString shippedResourcesDir()
@@ -44,6 +45,10 @@ void writeFile(const QString &path, const QByteArray &text)
 
 void isolateSettings()
 {
+    // Test processes run side by side: each gets a home of its own for the settings.
+    static QTemporaryDir home;
+    if (qgetenv("HOME") != home.path().toLocal8Bit())
+        qputenv("HOME", home.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QFile::remove(QDir(folder).filePath(QStringLiteral("qvt-prefs.ini")));

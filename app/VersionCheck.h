@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The check for a newer version at start-up: fetch the version file, read the
+// published version out of it, and offer the download page when it is greater.
+namespace VersionCheck {
+
+// Seconds without progress after which the fetch gives up.
+inline constexpr int FetchTimeoutSeconds = 5;
+
+// The published version in the version file's body: the text after "ite('v" up
+// to the first "');" after it. Without the opening marker the text starts at
+// position 5. Gives "" when no closing marker follows.
+QString publishedVersion(const QString &body);
+
+// Whether `published`, read as a decimal number, is greater than `running`
+// (both times ten, as the version numbers were always compared). "3.10" reads
+// as 3.1; a text that does not begin with a number reads as 0.
+bool isNewer(const QString &published, const QString &running);
+
+// The question put to the user, naming the published version as extracted.
+QString questionText(const QString &published);
+
+// The page the question's "OK" opens.
+QUrl downloadPage();
+
+// The version file's body, or "" when nothing arrived; lets events run meanwhile.
+QString fetchVersionFile(const QUrl &versionFileUrl);
+
+// Asks in the message window and opens the download page when the answer is "OK".
+void askForDownload(const QString &published);
+
+// The whole check against the running version.
+void run(const QUrl &versionFileUrl, const QString &runningVersion);
+
+} // namespace VersionCheck

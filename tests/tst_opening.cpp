@@ -1,0 +1,106 @@
+#include "support/TestApp.h"
+
+#include "about/Splash.h"
+#include "windows/Message.h"
+#include "windows/Window1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withTheShippedListing()
+    {
+        TestApp app;
+        app.start();
+        QVERIFY(!OpenInstance<Message>());
+        QVERIFY(!app->isQuitting());
+        QVERIFY(app->AllowAutoQuit());
+        QCOMPARE(app->theToolPath, app.resourcesDir() + QStringLiteral("/HandBrakeCLI"));
+        QVERIFY(QFileInfo(app->theToolPath).isExecutable());
+        QVERIFY(app->thePresets.size() > 50);
+        QVERIFY(!app->osversionText.isEmpty());
+
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->windowTitle(), QStringLiteral("quorvantile"));
+        QCOMPARE(main->PopupMenuPreset()->RowCount(), int(app->thePresets.size()));
+        QCOMPARE(main->PopupMenuPreset()->SelectedRowIndex(), 0);
+        QCOMPARE(app->thePreset, app->thePresets.first());
+        QCOMPARE(app->theExtensions, (QStringList{".m4v", ".mp4", ".mkv", ".webm"}));
+        QCOMPARE(main->PopupMenuEXT()->RowCount(), 4);
+        QCOMPARE(main->PopupMenuEXT()->currentText(), QStringLiteral(".m4v"));
+        QCOMPARE(app->theExtension, QStringLiteral(".m4v"));
+        QCOMPARE(main->FileList()->rowTexts(), QStringList{QStringLiteral("Drag movies onto this window...")});
+        QCOMPARE(main->ProcInfo()->text(), QString());
+        QVERIFY(main->acceptedDropTypes().startsWith(QLatin1String("video/3gpp;")));
+    }
+
+    void withoutTheListing()
+    {
+        TestApp app;
+        QVERIFY(QFile::remove(app.resourcesDir() + QStringLiteral("/defaultpresets.txt")));
+        app.start();
+        Message *message = OpenInstance<Message>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->TextArea1()->text(),
+                 QStringLiteral("There is a problem with reading presets. Installing HandBrake might solve it."));
+        QVERIFY(app->thePresets.isEmpty());
+        // The user reads the message first; the program ends when it closes.
+        QVERIFY(!app->isQuitting());
+        QVERIFY(OpenInstance<Window1>());
+        message->PushButton1()->click();
+        QVERIFY(app->isQuitting());
+        QVERIFY(!OpenInstance<Window1>());
+    }
+
+    void withAnEmptyListing()
+    {
+        TestApp app;
+        writeFile(app.resourcesDir() + QStringLiteral("/defaultpresets.txt"), "");
+        app.start();
+        QVERIFY(!OpenInstance<Message>());
+        QVERIFY(app->thePresets.isEmpty());
+        QCOMPARE(OpenInstance<Window1>()->PopupMenuPreset()->RowCount(), 0);
+        QVERIFY(!app->isQuitting());
+    }
+
+    void withoutAResourcesFolder()
+    {
+        TestApp app(TestApp::Resources::None);
+        app.start();
+        QCOMPARE(app->theToolPath, QString());
+        QVERIFY(OpenInstance<Message>());
+        QVERIFY(app->thePresets.isEmpty());
+        QVERIFY(!app->isQuitting());
+    }
+
+    // Only the folder named after the executable counts when both exist.
+    void bothResourcesFolders()
+    {
+        TestApp app(TestApp::Resources::Empty);
+        copyShippedResources(app.programDir() + QStringLiteral("/quorvantile Resources"));
+        writeFile(app.resourcesDir() + QStringLiteral("/defaultpresets.txt"), "    Only In Plain\n");
+        writeFile(app.programDir() + QStringLiteral("/quorvantile Resources/defaultpresets.txt"),
+                  "G/\n    Only In Named\n");
+        app.start();
+        QCOMPARE(app->thePresets, QStringList{QStringLiteral("Only In Named")});
+        QCOMPARE(app->theToolPath, app.programDir() + QStringLiteral("/quorvantile Resources/HandBrakeCLI"));
+    }
+
+    void toolMissingIsNotReportedAtStart()
+    {
+        TestApp app;
+        QVERIFY(QFile::remove(app.resourcesDir() + QStringLiteral("/HandBrakeCLI")));
+        app.start();
+        QVERIFY(!OpenInstance<Message>());
+        QCOMPARE(app->theToolPath, app.resourcesDir() + QStringLiteral("/HandBrakeCLI"));
+    }
+};
+
+QTEST_MAIN(TestOpening)
+#include "tst_opening.moc"
