@@ -92,6 +92,48 @@ private slots:
         QCOMPARE(app->theToolPath, app.programDir() + QStringLiteral("/quorvantile Resources/HandBrakeCLI"));
     }
 
+    void aboutWindowAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<bool>("aboutShown");
+        QTest::newRow("no file") << QByteArray() << true;
+        QTest::newRow("flag 0") << QByteArray("0\n\n[output]\n\n[v]\n\n\n") << true;
+        QTest::newRow("flag 1 for this version") << QByteArray("1\n\n[output]\n\n[v]\n3.6\n") << false;
+        QTest::newRow("flag 1 of an older version") << QByteArray("1\n\n[output]\n\n[v]\n3.5\n") << true;
+        QTest::newRow("flag 2") << QByteArray("2\n\n[output]\n\n") << false;
+    }
+
+    void aboutWindowAtStart()
+    {
+        QFETCH(QByteArray, preferences);
+        QFETCH(bool, aboutShown);
+        TestApp app;
+        if (!preferences.isEmpty())
+            writeFile(preferencesPath(), preferences);
+        app.start();
+        Splash *about = OpenInstance<Splash>();
+        QCOMPARE(about != nullptr, aboutShown);
+        if (about) {
+            QVERIFY(about->isVisible());
+            QVERIFY(!about->isModal());
+            QVERIFY(OpenInstance<Window1>()->isVisible());
+        }
+    }
+
+    void restoresThePreferences()
+    {
+        TestApp app;
+        writeFile(preferencesPath(), "1\n\n[output]\n/films/out/\n[v]\n3.6\n[p]\np:Very Fast 720p30\nc:1\n\n");
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QCOMPARE(app->hasDonated, qint64(1));
+        QCOMPARE(app->thePreset, QStringLiteral("Very Fast 720p30"));
+        QCOMPARE(main->PopupMenuPreset()->currentText(), QStringLiteral("Very Fast 720p30"));
+        QCOMPARE(main->TextAreaOutput()->text(), QStringLiteral("/films/out/"));
+        QVERIFY(main->cbCrop()->Value());
+        QVERIFY(!main->cbSaveInSource()->Value());
+    }
+
     void toolMissingIsNotReportedAtStart()
     {
         TestApp app;
