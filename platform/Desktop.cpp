@@ -46,8 +46,8 @@ QString osVersionText()
 QString osVersionString()
 {
 #ifdef Q_OS_MACOS
-    // Ends with the version number, as the wording rule reads it from the end.
-    return QStringLiteral("macOS ") + QSysInfo::productVersion();
+    // The wording rule reads the version number from the end of this text.
+    return QSysInfo::productVersion();
 #else
     return QSysInfo::prettyProductName();
 #endif

@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileTypeRegistry.h"
 #include "platform/Paths.h"
+#include "platform/Shell.h"
 #include "platform/SpecialFolder.h"
 #include "platform/Text.h"
 #include "windows/MenuBar1.h"
@@ -145,6 +146,8 @@ void Window1::Event_Closing()
 {
     App *app = App::Instance();
     app->Preferences(QStringLiteral("S"));
+    // No conversion outlives the program; the batch sees the end and returns.
+    Shell::endRunningTool();
     app->Quit();
 }
 

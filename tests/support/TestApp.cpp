@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 QString shippedResourcesDir()
 {
@@ -82,6 +83,11 @@ TestApp::TestApp(Resources resources)
 TestApp::~TestApp()
 {
     closeAllWindows();
+    if (m_app->isQuitting()) {
+        // After quit() every event loop returns at once; a loop that runs and ends clears that.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
     Desktop::setUrlOpenerForTesting({});
     setDialogResponderForTesting({});
     m_app.reset();

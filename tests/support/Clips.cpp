@@ -1,0 +1,83 @@
+#include "support/Clips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString probe(const QString &path, const QString &entries, const QStringList &extra = {})
+{
+    return run(QStringLiteral("ffprobe"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + extra
+                   + QStringList{QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
+                                 QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+}
+
+// One clip per test program; copies are cheap.
+QString sourceClip()
+{
+    static QTemporaryDir folder;
+    static QString clip;
+    if (!clip.isEmpty())
+        return clip;
+    const QString path = folder.filePath(QStringLiteral("source.mp4"));
+    const QStringList arguments = {
+        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+        QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
+        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path};
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0)
+        clip = path;
+    return clip;
+}
+
+} // namespace
+
+namespace Clips {
+
+bool make(const QString &path)
+{
+    const QString clip = sourceClip();
+    if (clip.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return QFile::copy(clip, path);
+}
+
+QString formatName(const QString &path)
+{
+    return probe(path, QStringLiteral("format=format_name"));
+}
+
+int videoStreams(const QString &path)
+{
+    const QString streams = probe(path, QStringLiteral("stream=codec_type"),
+                                  {QStringLiteral("-select_streams"), QStringLiteral("v")});
+    return streams.isEmpty() ? 0 : int(streams.split(QLatin1Char('\n')).size());
+}
+
+double duration(const QString &path)
+{
+    return probe(path, QStringLiteral("format=duration")).toDouble();
+}
+
+} // namespace Clips

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A small /bin/sh script in place of the transcoder, for runs that need a
+// given exit code, output or timing. "$@" in a body are the tool's arguments.
+namespace StandInTool {
+
+// Writes an executable script at `path` that runs `body`; returns `path`.
+QString write(const QString &path, const QByteArray &body);
+
+// `text` quoted for the script.
+QByteArray quoted(const QString &text);
+
+// Body pieces.
+// Appends every argument, each ended by a NUL, to `file`.
+QByteArray recordArguments(const QString &file);
+// Sets $in and $out to the arguments after "-i" and "-o".
+QByteArray findPaths();
+// Writes a few bytes to $out.
+QByteArray writeOutput();
+
+// The arguments recorded by recordArguments(), one list per run.
+QList<QStringList> recordedRuns(const QString &file);
+
+} // namespace StandInTool
