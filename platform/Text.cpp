@@ -76,6 +76,41 @@ QStringList split(const QString &text, const QString &delimiter)
     return text.split(delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
+namespace {
+// Power of ten of the first non-zero digit of "[sign]digits[.digits][e[sign]digits]".
+qint64 decimalMagnitude(const QByteArray &number)
+{
+    const qsizetype exponentAt = number.indexOf('e');
+    const QByteArray mantissa = exponentAt < 0 ? number : number.left(exponentAt);
+    qsizetype dot = mantissa.indexOf('.');
+    if (dot < 0)
+        dot = mantissa.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < mantissa.size(); ++i) {
+        if (mantissa.at(i) >= '1' && mantissa.at(i) <= '9') {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return std::numeric_limits<qint32>::min(); // zero
+    qint64 magnitude = first < dot ? dot - first - 1 : -(first - dot);
+    if (exponentAt >= 0) {
+        qint64 exponent = 0;
+        bool minus = false;
+        for (qsizetype i = exponentAt + 1; i < number.size(); ++i) {
+            const char c = number.at(i);
+            if (c == '-')
+                minus = true;
+            else if (c >= '0' && c <= '9')
+                exponent = std::min<qint64>(exponent * 10 + (c - '0'), 1'000'000'000);
+        }
+        magnitude += minus ? -exponent : exponent;
+    }
+    return magnitude;
+}
+} // namespace
+
 double val(const QString &text)
 {
     qsizetype i = 0;
@@ -131,9 +166,9 @@ double val(const QString &text)
     const auto [ptr, ec] = std::from_chars(first, number.constData() + number.size(), value);
     Q_UNUSED(ptr);
     if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; tell overflow from underflow by the exponent's sign.
-        const bool tiny = number.contains("e-");
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        // from_chars leaves the value alone: tell overflow from underflow by the
+        // decimal magnitude of the leading digit.
+        value = decimalMagnitude(number) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
         if (negative)
             value = -value;
     } else if (ec != std::errc()) {

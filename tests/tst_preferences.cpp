@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("-1e999") << "-1e999" << UnreadableDonationFlag;
         QTest::newRow("2^63") << "9223372036854775808" << UnreadableDonationFlag;
         QTest::newRow("-2^63") << "-9223372036854775808" << std::numeric_limits<qint64>::min();
+        // Too small for a double: zero, not an overflow.
+        QTest::newRow("tiny") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << qint64(0);
     }
 
     void lineOne()

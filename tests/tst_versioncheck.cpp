@@ -161,6 +161,9 @@ private slots:
         QTest::newRow("lower") << "2.9" << false;
         QTest::newRow("negative") << "-4" << false;
         QTest::newRow("nan") << "nan" << false;
+        // Beyond a double's range: the magnitude decides, not the exponent's sign.
+        QTest::newRow("too small for a double") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << false;
+        QTest::newRow("too large for a double") << QString(400, u'9') + QStringLiteral("e-5") << true;
     }
 
     void isNewer()

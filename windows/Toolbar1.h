@@ -23,5 +23,5 @@ signals:
     void pressed(QAction *item);
 
 private:
-    QAction *addButton(const QString &name, const QString &caption, const class Picture *icon);
+    QAction *addButton(const QString &name, const QString &caption, const struct Picture *icon);
 };

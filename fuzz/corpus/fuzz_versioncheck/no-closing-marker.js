@@ -1,0 +1,1 @@
+document.write('v3.7

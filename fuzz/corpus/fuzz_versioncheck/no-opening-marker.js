@@ -1,0 +1,1 @@
+xxxxx4.0'); rest

@@ -1,0 +1,1 @@
+document.write('v -1.5e+2');

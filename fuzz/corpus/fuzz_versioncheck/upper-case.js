@@ -1,0 +1,1 @@
+DOCUMENT.WRITE('V3.8 beta');document.write('v9');

@@ -1,0 +1,1 @@
+document.write('vinfinity');document.write('vnan');
