@@ -13,7 +13,9 @@ namespace AddingMovies {
 bool accepts(const FolderItem &child)
 {
     const QString names = QString::fromLatin1(VideoFileTypeNames);
-    const QString extension = Text::split(child.NativePath(), QStringLiteral(".")).last();
+    // The text after the last "." of the whole path; the whole path when it has none.
+    const QString path = child.NativePath();
+    const QString extension = path.mid(path.lastIndexOf(u'.') + 1);
     return Text::indexOf(names, child.Type()) >= 0 || Text::indexOf(names, extension) >= 0;
 }
 

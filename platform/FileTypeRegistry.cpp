@@ -3,12 +3,20 @@
 #include "platform/Text.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 QList<FileType> &types()
 {
     static QList<FileType> registered;
     return registered;
+}
+
+// Extension (case-folded) -> name of the first registered type that lists it.
+QHash<QString, QString> &firstTypeByExtension()
+{
+    static QHash<QString, QString> index;
+    return index;
 }
 
 QString extensionOf(const QString &fileName)
@@ -33,6 +41,11 @@ namespace FileTypeRegistry {
 void registerType(const FileType &type)
 {
     types().append(type);
+    for (const QString &extension : type.extensionList()) {
+        const QString key = extension.toCaseFolded();
+        if (!firstTypeByExtension().contains(key))
+            firstTypeByExtension().insert(key, type.Name);
+    }
 }
 
 QList<FileType> registeredTypes()
@@ -43,6 +56,7 @@ QList<FileType> registeredTypes()
 void clear()
 {
     types().clear();
+    firstTypeByExtension().clear();
 }
 
 QString typeOf(const QString &fileName)
@@ -50,11 +64,7 @@ QString typeOf(const QString &fileName)
     const QString extension = extensionOf(fileName);
     if (extension.isEmpty())
         return {};
-    for (const FileType &type : std::as_const(types())) {
-        if (Text::indexOf(type.extensionList(), extension) >= 0)
-            return type.Name;
-    }
-    return {};
+    return firstTypeByExtension().value(extension.toCaseFolded());
 }
 
 bool isListed(const QString &typeName, const QString &namesText)

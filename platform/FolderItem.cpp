@@ -3,12 +3,19 @@
 #include "platform/FileTypeRegistry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 FolderItem::FolderItem(const QString &path)
 {
     if (!path.isEmpty())
         m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+FolderItem::FolderItem(const QString &absolutePath, Kind kind)
+    : m_path(absolutePath)
+    , m_kind(kind)
+{
 }
 
 QString FolderItem::NativePath() const
@@ -47,6 +54,8 @@ bool FolderItem::Exists() const
 
 bool FolderItem::IsFolder() const
 {
+    if (m_kind != Kind::Unknown)
+        return m_kind == Kind::Folder;
     return isValid() && QFileInfo(m_path).isDir();
 }
 
@@ -62,11 +71,11 @@ QList<FolderItem> FolderItem::Children() const
     QList<FolderItem> children;
     if (!IsFolder())
         return children;
-    const QDir dir(m_path);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                            QDir::Name | QDir::IgnoreCase);
-    children.reserve(names.size());
-    for (const QString &name : names)
-        children.append(FolderItem(dir.filePath(name)));
+    QDirIterator entries(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        children.append(FolderItem(QDir::cleanPath(info.absoluteFilePath()), info.isDir() ? Kind::Folder : Kind::File));
+    }
     return children;
 }

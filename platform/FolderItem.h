@@ -23,9 +23,14 @@ public:
     // Name of the first registered file type whose extensions hold this file's
     // extension (letter case ignored); "" for folders and unknown files.
     QString Type() const;
-    // The direct children, sorted by name.
+    // The direct children, in the order the file system lists them.
     QList<FolderItem> Children() const;
 
 private:
+    enum class Kind { Unknown, File, Folder };
+    FolderItem(const QString &absolutePath, Kind kind);
+
     QString m_path; // absolute, with '/' separators
+    // What a folder listing already told about the item, so asking costs no file-system call.
+    Kind m_kind = Kind::Unknown;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace Text {
@@ -35,8 +36,20 @@ qsizetype indexOf(const QStringList &list, const QString &value)
 
 void sort(QStringList &list)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const QString &a, const QString &b) { return compare(a, b) < 0; });
+    // Fold each text once rather than at every comparison; the order is compare()'s.
+    struct Keyed
+    {
+        QString key;
+        QString text;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(list.size());
+    for (const QString &text : std::as_const(list))
+        keyed.push_back({text.toCaseFolded(), text});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed &a, const Keyed &b) { return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0; });
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i] = std::move(keyed[size_t(i)].text);
 }
 
 QString left(const QString &text, qsizetype count)
