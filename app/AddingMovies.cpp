@@ -4,7 +4,7 @@
 #include "app/BatchEntry.h"
 #include "app/VideoFileTypes.h"
 #include "platform/FileDialogs.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 #include "windows/Window1.h"
 

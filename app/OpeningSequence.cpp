@@ -3,7 +3,7 @@
 #include "about/Splash.h"
 #include "app/PresetListing.h"
 #include "platform/Desktop.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "platform/TextFile.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"

@@ -1,7 +1,7 @@
 #include "app/Preferences.h"
 
 #include "app/App.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "windows/Window1.h"

@@ -5,7 +5,7 @@
 #include "app/VideoFileTypes.h"
 #include "platform/Desktop.h"
 #include "platform/Localization.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "windows/Window1.h"
 
 #include <BuildSettings.h>
@@ -29,7 +29,7 @@ void OpenDefaultWindow()
     Window1::ImplicitInstance();
 }
 
-int runProgram(QApplication &application)
+void InitApplication()
 {
     initResources();
     QIcon icon;
@@ -37,14 +37,11 @@ int runProgram(QApplication &application)
         icon.addFile(QStringLiteral(":/appicon/%1.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(icon);
     QApplication::setApplicationName(QStringLiteral("Quorvantile"));
-
-    // The files the desktop hands over ("Open with") form one open-documents request.
-    QStringList documents = application.arguments();
-    documents.removeFirst();
-
     VideoFileTypes();
+}
 
-    App app;
+void SetUpApplicationObject(App &app)
+{
     const QString longVersion = QStringLiteral("3.6 - ") + QLatin1String(CopyrightNotice);
     app.setVersionData(3, 6, 0, 0, 3, longVersion, QStringLiteral("3.6"), longVersion);
     app.versionFileUrl = QUrl(QStringLiteral("https://%1/downloads/quorvantile/files/qvt-version.js")
@@ -52,6 +49,17 @@ int runProgram(QApplication &application)
     if (const auto resources = SpecialFolder::ResourcesFolder())
         Localization::loadTranslations(QDir(resources->NativePath()));
     app.RegisterMenuHandlers();
+}
+
+int runProgram(QApplication &application)
+{
+    // The files the desktop hands over ("Open with") form one open-documents request.
+    QStringList documents = application.arguments();
+    documents.removeFirst();
+
+    InitApplication();
+    App app;
+    SetUpApplicationObject(app);
     return app.run(&OpenDefaultWindow, documents);
 }
 

@@ -7,21 +7,10 @@
 
 #include "app/App.h"
 #include "app/Startup.h"
-#include "app/VideoFileTypes.h"
-#include "platform/Localization.h"
-#include "platform/SpecialFolder.h"
 #include "windows/Window1.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QIcon>
 #include <QStandardPaths>
-
-// Resources of a static library have to be pulled in by hand.
-static void initResources()
-{
-    Q_INIT_RESOURCE(appicon);
-}
 
 int main(int argc, char *argv[])
 {
@@ -30,22 +19,11 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const ShownReporter reporter([](QWidget *widget) { return qobject_cast<Window1 *>(widget) != nullptr; });
 
-    initResources();
-    QIcon icon;
-    for (const char *size : {"16", "32", "48", "256"})
-        icon.addFile(QStringLiteral(":/appicon/%1.png").arg(QLatin1String(size)));
-    QApplication::setWindowIcon(icon);
-    QApplication::setApplicationName(QStringLiteral("Quorvantile"));
-
-    VideoFileTypes();
-
+    Startup::InitApplication();
     App app;
-    const QString longVersion = QStringLiteral("3.6 - ") + QLatin1String(Startup::CopyrightNotice);
-    app.setVersionData(3, 6, 0, 0, 3, longVersion, QStringLiteral("3.6"), longVersion);
+    // The build's program folder, so the shipped Resources are found; no version check.
     app.setExecutableFileForTesting(QStringLiteral(QVT_PROGRAM_FILE));
+    Startup::SetUpApplicationObject(app);
     app.versionFileUrl = QUrl();
-    if (const auto resources = SpecialFolder::ResourcesFolder())
-        Localization::loadTranslations(QDir(resources->NativePath()));
-    app.RegisterMenuHandlers();
     return app.run(&Startup::OpenDefaultWindow, {});
 }

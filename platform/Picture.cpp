@@ -1,6 +1,6 @@
 #include "platform/Picture.h"
 
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 
 #include <QImageReader>
 

@@ -3,7 +3,7 @@
 #include "app/AddingMovies.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileTypeRegistry.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestApp.h"
 
 #include "app/Pictures.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -72,11 +72,10 @@ TestApp::TestApp(Resources resources)
     else if (resources == Resources::Empty)
         QDir().mkpath(resourcesDir());
     m_app = std::make_unique<App>();
-    m_app->setVersionData(3, 6, 0, 0, 3, QStringLiteral("3.6 - test"), QStringLiteral("3.6"),
-                          QStringLiteral("3.6 - test"));
     m_app->setExecutableFileForTesting(executable());
+    Startup::SetUpApplicationObject(*m_app);
+    // No version check unless a test points it at its own server.
     m_app->versionFileUrl = QUrl();
-    m_app->RegisterMenuHandlers();
     Desktop::setUrlOpenerForTesting([](const QUrl &) {});
 }
 

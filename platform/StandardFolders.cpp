@@ -1,4 +1,4 @@
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 
 #include "platform/DesktopApplication.h"
 
