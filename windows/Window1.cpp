@@ -9,7 +9,7 @@
 #include "platform/FileTypeRegistry.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
-#include "platform/SpecialFolder.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 #include "windows/MenuBar1.h"
 #include "windows/Toolbar1.h"
