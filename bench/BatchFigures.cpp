@@ -2,6 +2,8 @@
 // the same arguments one movie after the other.
 #include "BenchSupport.h"
 
+#include "fixtures/Fixtures.h"
+
 #include "app/App.h"
 #include "app/BatchEntry.h"
 #include "app/CommandLine.h"
@@ -136,7 +138,7 @@ Figure realBatchFigure(const BenchOptions &options)
 
     const QString folder = options.workFolder + QStringLiteral("/clips");
     const QString first = folder + QStringLiteral("/clip 01.mp4");
-    if (!makeClip(first, &figure.error))
+    if (!Fixtures::makeClip(first, &figure.error))
         return figure;
     QStringList sources = {first};
     for (int i = 2; i <= clips; ++i) {

@@ -1,21 +1,19 @@
 #include "BenchSupport.h"
 
+#include "fixtures/Fixtures.h"
+
 #include "app/App.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "app/VideoFileTypes.h"
 #include "platform/Desktop.h"
-#include "platform/DesktopWindow.h"
 #include "platform/FileDialogs.h"
-#include "platform/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -64,25 +62,6 @@ double timed(const std::function<void()> &step)
 
 namespace {
 
-// Closes every window and forgets it, without the closing handlers: ending a
-// measurement is no user action.
-void closeAllWindows()
-{
-    QList<QPointer<DesktopWindow>> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<DesktopWindow *>(widget))
-            windows.append(window);
-    }
-    for (const QPointer<DesktopWindow> &window : windows) {
-        if (!window)
-            continue;
-        window->blockSignals(true);
-        WindowRegistry::remove(window);
-        delete window.data();
-    }
-    QApplication::processEvents();
-}
-
 void forgetSettings()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -94,15 +73,13 @@ void forgetSettings()
 BenchApp::BenchApp()
 {
     forgetSettings();
-    closeAllWindows();
+    Fixtures::closeAllWindows();
     Pictures::clearCacheForTesting();
     VideoFileTypes();
     m_app = std::make_unique<App>();
-    m_app->setVersionData(3, 6, 0, 0, 3, QStringLiteral("3.6 - bench"), QStringLiteral("3.6"),
-                          QStringLiteral("3.6 - bench"));
     m_app->setExecutableFileForTesting(QStringLiteral(QVT_PROGRAM_FILE));
+    Startup::SetUpApplicationObject(*m_app);
     m_app->versionFileUrl = QUrl();
-    m_app->RegisterMenuHandlers();
     Desktop::setUrlOpenerForTesting([](const QUrl &) {});
     m_app->startUp(&Startup::OpenDefaultWindow, {});
     QApplication::processEvents();
@@ -110,7 +87,7 @@ BenchApp::BenchApp()
 
 BenchApp::~BenchApp()
 {
-    closeAllWindows();
+    Fixtures::closeAllWindows();
     Desktop::setUrlOpenerForTesting({});
     setDialogResponderForTesting({});
     m_app.reset();
@@ -121,33 +98,6 @@ BenchApp::~BenchApp()
 QString helperProgram(const QString &name)
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
-bool makeClip(const QString &path, QString *why)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QStringList arguments = {
-        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
-        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path};
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    if (!ffmpeg.waitForStarted(-1)) {
-        *why = QStringLiteral("ffmpeg could not be started: ") + ffmpeg.errorString();
-        return false;
-    }
-    ffmpeg.waitForFinished(-1);
-    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0 || QFileInfo(path).size() <= 0) {
-        *why = QStringLiteral("ffmpeg could not make a clip: ") + QString::fromLocal8Bit(ffmpeg.readAll()).trimmed();
-        return false;
-    }
-    return true;
 }
 
 bool writeFiles(const QString &folder, const QStringList &names)

@@ -70,8 +70,6 @@ private:
 
 // A helper program built beside the benchmark.
 QString helperProgram(const QString &name);
-// A one-second 160x120 movie with sound, made with ffmpeg. False when it could not be made.
-bool makeClip(const QString &path, QString *why);
 // Writes a small file under each name into `folder` (created when missing).
 bool writeFiles(const QString &folder, const QStringList &names);
 

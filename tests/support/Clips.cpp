@@ -1,5 +1,7 @@
 #include "support/Clips.h"
 
+#include "fixtures/Fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,18 +35,7 @@ QString sourceClip()
     if (!clip.isEmpty())
         return clip;
     const QString path = folder.filePath(QStringLiteral("source.mp4"));
-    const QStringList arguments = {
-        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
-        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path};
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0)
+    if (Fixtures::makeClip(path))
         clip = path;
     return clip;
 }

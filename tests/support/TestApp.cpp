@@ -1,18 +1,17 @@
 #include "support/TestApp.h"
 
+#include "fixtures/Fixtures.h"
+
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "app/VideoFileTypes.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialogs.h"
-#include "platform/WindowRegistry.h"
-#include "platform/DesktopWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,18 +99,5 @@ void TestApp::start(const QStringList &documents)
 
 void TestApp::closeAllWindows()
 {
-    QList<QPointer<DesktopWindow>> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<DesktopWindow *>(widget))
-            windows.append(window);
-    }
-    for (const QPointer<DesktopWindow> &window : windows) {
-        if (!window)
-            continue;
-        // Gone without the closing handlers: a test's teardown is no user action.
-        window->blockSignals(true);
-        WindowRegistry::remove(window);
-        delete window.data();
-    }
-    QApplication::processEvents();
+    Fixtures::closeAllWindows();
 }
