@@ -13,9 +13,7 @@ class TestHttpsClient : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_keys;
-    std::optional<TestIdentity> m_trusted;
-    std::optional<TestIdentity> m_untrusted;
+    TestIdentities m_identities;
 
     static void prepare(HTTPSecureSocket &socket)
     {
@@ -26,17 +24,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_keys.isValid());
-        m_trusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("trusted"));
-        m_untrusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("untrusted"));
-        QVERIFY(m_trusted);
-        QVERIFY(m_untrusted);
-        trustCertificateForTesting(m_trusted->certificate);
-    }
-
-    void cleanupTestCase()
-    {
-        restoreDefaultTrustForTesting();
+        QVERIFY(m_identities.setUp());
     }
 
     void returnsBodyWhateverTheStatus_data()
@@ -54,7 +42,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.respond(status, body);
 
@@ -68,7 +56,7 @@ private slots:
 
     void secureFetchesPlainAddressOverTls()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.respond(200, "over TLS");
 
@@ -99,7 +87,7 @@ private slots:
 
     void emptyWhenNothingListens()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         const QUrl url = server.url(QStringLiteral("/v.js"));
         server.close();
@@ -115,7 +103,7 @@ private slots:
 
     void emptyForUntrustedCertificate()
     {
-        LoopbackHttpsServer server(*m_untrusted);
+        LoopbackHttpsServer server(m_identities.untrusted());
         QVERIFY(server.listen());
         server.respond(200, "document.write('v9.9');");
 
@@ -128,7 +116,7 @@ private slots:
 
     void silentServerEndsAfterTimeOut()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.stayQuiet();
 
@@ -148,7 +136,7 @@ private slots:
 
     void tricklingServerIsNotCutOff()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         // Seven seconds in all, never five without a byte.
         server.trickle("1234567", 1000);
@@ -165,7 +153,7 @@ private slots:
 
     void stalledServerGivesWhatArrived()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.trickle("ite('v3", 100, true);
 
@@ -181,7 +169,7 @@ private slots:
 
     void closeEndsAWaitingGet()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.stayQuiet();
 
@@ -197,7 +185,7 @@ private slots:
 
     void socketServesASecondGet()
     {
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         HTTPSecureSocket socket;
         prepare(socket);

@@ -78,9 +78,7 @@ class TestVersionCheck : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_keys;
-    std::optional<TestIdentity> m_trusted;
-    std::optional<TestIdentity> m_untrusted;
+    TestIdentities m_identities;
     QList<QUrl> m_opened;
 
     void recordOpenedUrls()
@@ -98,17 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_keys.isValid());
-        m_trusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("trusted"));
-        m_untrusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("untrusted"));
-        QVERIFY(m_trusted);
-        QVERIFY(m_untrusted);
-        trustCertificateForTesting(m_trusted->certificate);
-    }
-
-    void cleanupTestCase()
-    {
-        restoreDefaultTrustForTesting();
+        QVERIFY(m_identities.setUp());
     }
 
     void cleanup()
@@ -216,7 +204,7 @@ private slots:
         QFETCH(QString, shown);
         TestApp app;
         recordOpenedUrls();
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.respond(status, body);
 
@@ -259,7 +247,7 @@ private slots:
         TestApp app;
         recordOpenedUrls();
         app->msgOK = msgOKBefore;
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.respond(200, "document.write('v3.7');");
 
@@ -284,7 +272,7 @@ private slots:
         TestApp app;
         recordOpenedUrls();
         app->msgOK = 1;
-        LoopbackHttpsServer server(*m_untrusted);
+        LoopbackHttpsServer server(m_identities.untrusted());
         QVERIFY(server.listen());
         server.respond(200, "document.write('v9.9');");
 
@@ -300,7 +288,7 @@ private slots:
     {
         TestApp app;
         recordOpenedUrls();
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.respond(200, "document.write('v3.7');");
         app->versionFileUrl = server.url(VersionPath);
@@ -338,7 +326,7 @@ private slots:
         TestApp app;
         recordOpenedUrls();
         app->msgOK = 1;
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         server.stayQuiet();
         app->versionFileUrl = server.url(VersionPath);
@@ -375,7 +363,7 @@ private slots:
         TestApp app;
         recordOpenedUrls();
         app->msgOK = 1;
-        LoopbackHttpsServer server(*m_trusted);
+        LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
         // Headers and the version arrive, then the server stalls: the fetch is still waiting.
         server.trickle("document.write('v3.7');", 10, true);

@@ -208,3 +208,21 @@ void LoopbackHttpsServer::answer(QSslSocket *socket)
     }
     }
 }
+
+TestIdentities::~TestIdentities()
+{
+    if (m_trusted)
+        restoreDefaultTrustForTesting();
+}
+
+bool TestIdentities::setUp()
+{
+    if (!m_keys.isValid())
+        return false;
+    m_trusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("trusted"));
+    m_untrusted = makeSelfSignedIdentity(m_keys.path(), QStringLiteral("untrusted"));
+    if (!m_trusted || !m_untrusted)
+        return false;
+    trustCertificateForTesting(m_trusted->certificate);
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <optional>
@@ -28,6 +29,23 @@ std::optional<TestIdentity> makeSelfSignedIdentity(const QString &folder, const 
 void trustCertificateForTesting(const QSslCertificate &certificate);
 // Forgets what trustCertificateForTesting added.
 void restoreDefaultTrustForTesting();
+
+// A trusted and an untrusted identity for one test program: Qt trusts the
+// first from set-up until the object goes.
+class TestIdentities
+{
+public:
+    ~TestIdentities();
+    // Makes both and trusts the first; false when openssl could not make them.
+    bool setUp();
+    const TestIdentity &trusted() const { return *m_trusted; }
+    const TestIdentity &untrusted() const { return *m_untrusted; }
+
+private:
+    QTemporaryDir m_keys;
+    std::optional<TestIdentity> m_trusted;
+    std::optional<TestIdentity> m_untrusted;
+};
 
 // An HTTPS server on 127.0.0.1 that answers every request the way it is told.
 class LoopbackHttpsServer : public QObject
