@@ -350,6 +350,45 @@ void Window1::buildPopExtensions()
     }
 }
 
+// A batch redraws the list twice per movie and changes one entry each time:
+// relabel only the entries that are no longer the very ones shown.
+void Window1::relabelChangedRows(DesktopListBox *list)
+{
+    const QStringList &entries = App::Instance()->theFiles;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString &entry = entries.at(i);
+        const QString &shown = std::as_const(m_shownEntries).at(i);
+        if (entry.constData() == shown.constData() && entry.size() == shown.size())
+            continue;
+        // Element by element, so the queue and this copy never share one list
+        // (writing to a shared list would copy all of it).
+        m_shownEntries[i] = entry;
+        const QString label = BatchEntry::label(entry);
+        m_labelLengths[i] = int(label.size());
+        list->setRow(int(i), label);
+    }
+    m_shownRevision = list->rowsRevision();
+}
+
+void Window1::relabelAllRows(DesktopListBox *list)
+{
+    const QStringList &entries = App::Instance()->theFiles;
+    QStringList labels;
+    labels.reserve(entries.size());
+    m_labelLengths.clear();
+    m_labelLengths.reserve(entries.size());
+    for (const QString &entry : entries) {
+        labels.append(BatchEntry::label(entry));
+        m_labelLengths.append(int(labels.last().size()));
+    }
+    list->setRows(labels);
+    m_shownEntries.clear();
+    m_shownEntries.reserve(entries.size());
+    for (const QString &entry : entries)
+        m_shownEntries.append(entry);
+    m_shownRevision = list->rowsRevision();
+}
+
 void Window1::ShowFileList(const QString &mode)
 {
     App *app = App::Instance();
@@ -362,42 +401,21 @@ void Window1::ShowFileList(const QString &mode)
         list->setRows({App::ltFilesDrag()});
         columnWidths = QStringLiteral("100%");
         m_shownEntries.clear();
-        m_shownLabels.clear();
         m_labelLengths.clear();
     } else {
         if (mode != QLatin1String("N"))
             Text::sort(app->theFiles);
-        // A batch redraws twice per movie: reuse the labels of entries that did not change.
         const qsizetype count = app->theFiles.size();
-        QStringList labels;
-        QList<int> lengths;
-        labels.reserve(count);
-        lengths.reserve(count);
-        int longest = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString &entry = app->theFiles.at(i);
-            const bool unchanged = i < m_shownEntries.size()
-                && entry.constData() == m_shownEntries.at(i).constData()
-                && entry.size() == m_shownEntries.at(i).size();
-            if (unchanged) {
-                labels.append(m_shownLabels.at(i));
-                lengths.append(m_labelLengths.at(i));
-            } else {
-                const QString label = BatchEntry::label(entry);
-                labels.append(label);
-                lengths.append(int(label.size()));
-            }
-            longest = std::max(longest, lengths.last());
-        }
-        list->setRows(labels);
+        if (count == m_shownEntries.size() && list->rowsRevision() == m_shownRevision)
+            relabelChangedRows(list);
+        else
+            relabelAllRows(list);
+        const int longest = *std::max_element(m_labelLengths.cbegin(), m_labelLengths.cend());
         if (PixelsPerCharacter * longest > measure) {
             measure = PixelsPerCharacter * longest;
             columnWidths = QString::number(measure);
         }
         ProcInfo()->setText(App::ltFilesRead() + QStringLiteral(" ") + QString::number(count));
-        m_shownEntries = app->theFiles;
-        m_shownLabels = labels;
-        m_labelLengths = lengths;
     }
     list->clearSelection();
     list->setColumnWidths(columnWidths);

@@ -69,8 +69,11 @@ private:
 
     Toolbar1 *m_toolbar = nullptr;
     QString m_dropTypes;
+    void relabelChangedRows(DesktopListBox *list);
+    void relabelAllRows(DesktopListBox *list);
+
     // What the list showed last, so a redraw touches only the rows that changed.
     QStringList m_shownEntries;
-    QStringList m_shownLabels;
     QList<int> m_labelLengths;
+    quint64 m_shownRevision = 0;
 };
