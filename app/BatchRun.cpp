@@ -48,10 +48,11 @@ QSet<QString> queuedSourceFiles(const QStringList &queue)
 
 bool wouldOverwriteSource(const QString &output, const QString &source, const QSet<QString> &queuedSources)
 {
-    if (Paths::sameFile(output, source))
-        return true;
+    // An output that does not exist yet overwrites nothing.
     const QString target = Paths::canonical(output);
-    return !target.isEmpty() && queuedSources.contains(target);
+    if (target.isEmpty())
+        return false;
+    return queuedSources.contains(target) || target == Paths::canonical(source);
 }
 
 // Exit code 0 alone is no proof: the tool can refuse a preset, say so, exit 0
@@ -125,7 +126,7 @@ void App::processBatch()
         list->setSelectedRowIndex(i);
         if (i > scrollThreshold)
             list->setScrollPosition(i - scrollThreshold);
-        list->repaint();
+        list->Refresh();
         DoEvents(40);
         window = mainWindowAfterWait();
         if (!window) {
@@ -156,7 +157,7 @@ void App::processBatch()
 
         theFiles[i] = BatchEntry::ready(label);
         window->ShowFileList(QStringLiteral("N"));
-        window->FileList()->repaint();
+        window->FileList()->Refresh();
         DoEvents(40);
         window = mainWindowAfterWait();
         if (!window) {

@@ -1,11 +1,15 @@
 #include "platform/Controls.h"
 
+#include "platform/ListBoxPainting.h"
+
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
+
 QString withLineBreaks(const QString &text)
 {
     QString shown = text;
@@ -147,6 +151,7 @@ void ListBoxModel::clear()
 {
     if (m_rows.isEmpty())
         return;
+    ++m_revision;
     beginResetModel();
     m_rows.clear();
     endResetModel();
@@ -155,6 +160,7 @@ void ListBoxModel::clear()
 void ListBoxModel::append(const QString &text)
 {
     const int row = int(m_rows.size());
+    ++m_revision;
     beginInsertRows({}, row, row);
     m_rows.append(text);
     endInsertRows();
@@ -162,6 +168,7 @@ void ListBoxModel::append(const QString &text)
 
 void ListBoxModel::setRows(const QStringList &rows)
 {
+    ++m_revision;
     if (rows.size() != m_rows.size()) {
         beginResetModel();
         m_rows = rows;
@@ -185,10 +192,21 @@ void ListBoxModel::setRows(const QStringList &rows)
     }
 }
 
+void ListBoxModel::setRow(int row, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row) == text)
+        return;
+    ++m_revision;
+    m_rows[row] = text;
+    emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+}
+
 DesktopListBox::DesktopListBox(QWidget *parent)
     : QTreeView(parent)
     , m_model(new ListBoxModel(this))
 {
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
+    setItemDelegate(new ListRowDelegate(RowHeight, this));
     setModel(m_model);
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -205,7 +223,6 @@ DesktopListBox::DesktopListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
@@ -225,6 +242,11 @@ void DesktopListBox::AddRow(const QString &text)
 void DesktopListBox::setRows(const QStringList &rows)
 {
     m_model->setRows(rows);
+}
+
+void DesktopListBox::setRow(int row, const QString &text)
+{
+    m_model->setRow(row, text);
 }
 
 int DesktopListBox::RowCount() const
@@ -298,6 +320,16 @@ int DesktopListBox::ScrollPosition() const
 void DesktopListBox::setScrollPosition(int row)
 {
     verticalScrollBar()->setValue(row);
+}
+
+void DesktopListBox::Refresh()
+{
+    // New rows are laid out at the next turn of the event loop; do it now.
+    executeDelayedItemsLayout();
+    // Changed rows, a new selection and scrolling have each asked for a redraw of
+    // their own part of the window; deliver that request now. A whole repaint()
+    // would redraw every visible row and both scroll bars.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void DesktopListBox::keyPressEvent(QKeyEvent *event)

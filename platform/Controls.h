@@ -115,20 +115,28 @@ public:
     void append(const QString &text);
     // Replaces every row, signalling the least the views need.
     void setRows(const QStringList &rows);
+    void setRow(int row, const QString &text);
+    // Changes with every change of the rows, so a caller can tell whether they are still the ones it set.
+    quint64 revision() const { return m_revision; }
 
 private:
     QStringList m_rows;
+    quint64 m_revision = 0;
 };
 
 class DesktopListBox : public QTreeView
 {
     Q_OBJECT
 public:
+    static constexpr int RowHeight = 20;
+
     explicit DesktopListBox(QWidget *parent = nullptr);
 
     void RemoveAllRows();
     void AddRow(const QString &text);
     void setRows(const QStringList &rows);
+    void setRow(int row, const QString &text);
+    quint64 rowsRevision() const { return m_model->revision(); }
     int RowCount() const;
     QString cellText(int row) const;
     QStringList rowTexts() const { return m_model->rows(); }
@@ -145,6 +153,9 @@ public:
     // Index of the first visible row.
     int ScrollPosition() const;
     void setScrollPosition(int row);
+
+    // Redraws at once what changed in the list since it was last drawn.
+    void Refresh();
 
     // Handler of key presses: gets the key as text; returns true when it handled it.
     void setKeyDownHandler(std::function<bool(const QString &)> handler) { m_keyDown = std::move(handler); }

@@ -29,12 +29,6 @@ QString canonical(const QString &path)
 #endif
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString first = canonical(a);
-    return !first.isEmpty() && first == canonical(b);
-}
-
 bool isNonEmptyFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -8,10 +8,9 @@ namespace Paths {
 QString separator();
 // The folder path with exactly one separator at its end.
 QString withTrailingSeparator(const QString &folder);
-// Whether both paths name the same existing file, as the file system sees it
-// (links, "//" and "/./" resolved). Paths of missing files name nothing.
-bool sameFile(const QString &a, const QString &b);
-// The canonical form sameFile() compares; "" for a missing file.
+// The path as the file system sees it (links, "//" and "/./" resolved), so two
+// paths name the same file when their canonical forms are equal; "" for a
+// missing file, which is the same as no other.
 QString canonical(const QString &path);
 // Whether the file exists and holds at least one byte.
 bool isNonEmptyFile(const QString &path);
