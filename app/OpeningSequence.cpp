@@ -10,6 +10,12 @@
 
 #include <BuildSettings.h>
 
+namespace {
+// Long enough for a window manager to map a window; a window that is never
+// shown on screen (a minimised start) holds the opening no longer than this.
+constexpr int ExposeWaitMilliseconds = 500;
+} // namespace
+
 void App::Event_Opening()
 {
     setAllowAutoQuit(true);
@@ -42,8 +48,14 @@ void App::Event_Opening()
     main->buildPopSetPreset();
     main->Show();
 
-    if (hasDonated == 0)
+    if (hasDonated == 0) {
+        // The about window opens over the main window: let the main window
+        // appear first rather than wait for the about window to be built.
+        main->waitUntilExposed(ExposeWaitMilliseconds);
+        if (isQuitting())
+            return;
         Splash::ImplicitInstance()->Show();
+    }
 
     checkForNewVersion();
 }

@@ -1,15 +1,21 @@
 #include "platform/DesktopWindow.h"
 
+#include "platform/DesktopApplication.h"
 #include "platform/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <algorithm>
 
 DesktopWindow::DesktopWindow()
     : m_content(new QWidget(this))
@@ -69,6 +75,21 @@ void DesktopWindow::Show()
         return;
     show();
     bringToFront(this);
+}
+
+bool DesktopWindow::waitUntilExposed(int milliseconds)
+{
+    const QWindow *handle = windowHandle();
+    if (!handle || m_closed || !isVisible())
+        return false;
+    const QDeadlineTimer deadline(milliseconds);
+    // Wakes the wait below when the time is up.
+    QTimer alarm;
+    alarm.start(std::max(milliseconds, 1));
+    const DesktopApplication *app = DesktopApplication::ApplicationObject();
+    while (!handle->isExposed() && !m_closed && !deadline.hasExpired() && !(app && app->isQuitting()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !m_closed && handle->isExposed();
 }
 
 void DesktopWindow::ShowModal()

@@ -22,6 +22,9 @@ public:
     void construct();
 
     void Show();
+    // Lets events run until the shown window is on screen and drawn, for at
+    // most `milliseconds`. Returns whether it is on screen.
+    bool waitUntilExposed(int milliseconds);
     // Shows the window modally and returns once it has closed.
     void ShowModal();
     void Close();

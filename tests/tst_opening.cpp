@@ -5,8 +5,10 @@
 #include "windows/Window1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QWindow>
 
 class TestOpening : public QObject
 {
@@ -118,6 +120,46 @@ private slots:
             QVERIFY(!about->isModal());
             QVERIFY(OpenInstance<Window1>()->isVisible());
         }
+    }
+
+    // The about window is built only once the main window is on screen.
+    void mainWindowAppearsBeforeTheAboutWindow()
+    {
+        struct Recorder : QObject
+        {
+            QStringList seen;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Expose && watched->isWindowType()) {
+                    const auto *window = static_cast<QWindow *>(watched);
+                    if (window->isExposed() && OpenInstance<Window1>()
+                        && window == OpenInstance<Window1>()->windowHandle() && !seen.contains(QLatin1String("main exposed"))) {
+                        seen.append(QStringLiteral("main exposed"));
+                    }
+                }
+                if (event->type() == QEvent::Show && qobject_cast<Splash *>(watched))
+                    seen.append(QStringLiteral("about shown"));
+                return false;
+            }
+        } recorder;
+        TestApp app;
+        qApp->installEventFilter(&recorder);
+        app.start();
+        qApp->removeEventFilter(&recorder);
+        QCOMPARE(recorder.seen, (QStringList{QStringLiteral("main exposed"), QStringLiteral("about shown")}));
+    }
+
+    void waitingForAHiddenWindowEndsAtOnce()
+    {
+        TestApp app;
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main->waitUntilExposed(1000));
+        main->hide();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!main->waitUntilExposed(5000));
+        QVERIFY(timer.elapsed() < 1000);
     }
 
     void restoresThePreferences()
