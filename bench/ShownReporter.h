@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,9 +9,9 @@
 #include <functional>
 
 // Watches the whole program for the first expose of a chosen top-level widget.
-// Once that expose has been handled (the first frame is painted by then), it
-// writes "shown" on standard output and ends the event loop. The benchmark
-// times a start from launching the process to reading that line.
+// It has the window handle that expose at once (Qt paints the first frame
+// while it does), writes "shown" on standard output and ends the event loop.
+// The benchmark times a start from launching the process to reading that line.
 class ShownReporter : public QObject
 {
 public:
@@ -31,12 +30,13 @@ protected:
     {
         if (!m_reported && event->type() == QEvent::Expose && watched->isWindowType() && isTargetWindow(watched)) {
             m_reported = true;
-            // Report after the expose itself has been handled.
-            QTimer::singleShot(0, qApp, [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
+            // Handled here rather than after the filter, so the report follows
+            // the first frame whatever the program goes on to do.
+            watched->event(event);
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }

@@ -29,7 +29,7 @@ QProcessEnvironment startEnvironment(const QString &home)
     return environment;
 }
 
-Start timeStart(const QString &program)
+Start timeStart(const QString &program, const QStringList &arguments = {})
 {
     Start start;
     QTemporaryDir home;
@@ -38,7 +38,7 @@ Start timeStart(const QString &program)
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(program, QStringList());
+    process.start(program, arguments);
     QByteArray output;
     while (!output.contains("shown\n")) {
         if (timer.elapsed() > 30000 || process.state() == QProcess::NotRunning) {
@@ -91,9 +91,25 @@ Figure startupFigure(const BenchOptions &options)
         programTimes.append(i % 2 ? second.milliseconds : first.milliseconds);
         bareTimes.append(i % 2 ? first.milliseconds : second.milliseconds);
     }
+    // For information: the bare window with one line of text, as the floor of
+    // any window that shows text.
+    QList<double> textTimes;
+    QList<double> textPairs;
+    for (int i = 0; i < rounds; ++i) {
+        const Start text = timeStart(bare, {QStringLiteral("--text")});
+        const Start bareAgain = timeStart(bare);
+        if (!text.error.isEmpty() || !bareAgain.error.isEmpty()) {
+            figure.error = text.error.isEmpty() ? bareAgain.error : text.error;
+            return figure;
+        }
+        textTimes.append(text.milliseconds);
+        textPairs.append(text.milliseconds / bareAgain.milliseconds);
+    }
     const double ours = median(programTimes);
     const double reference = median(bareTimes);
-    figure.times = {QStringLiteral("program ") + seconds(ours), QStringLiteral("bare Qt ") + seconds(reference)};
+    figure.times = {QStringLiteral("program ") + seconds(ours), QStringLiteral("bare Qt ") + seconds(reference),
+                    QStringLiteral("bare Qt with one line of text ") + seconds(median(textTimes))
+                        + QStringLiteral(" (") + ratioText(median(textPairs)) + QStringLiteral(" of bare)")};
     figure.ratios = {pairedRatio(QStringLiteral("program/bare"), programTimes, bareTimes, 1.5)};
     return figure;
 }
