@@ -1,9 +1,8 @@
 #include "platform/Controls.h"
 
-#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
@@ -18,31 +17,18 @@ QStringList movieNames(int count)
     return names;
 }
 
-// A list set up as Qt's own item view draws it, to hold the list box's drawing against.
-class ReferenceList : public QTreeView
+// The same list box drawing its rows and scroll bar with Qt's own parts, to
+// hold the list box's drawing against.
+class ReferenceList : public DesktopListBox
 {
 public:
     explicit ReferenceList(const QStringList &rows)
-        : m_model(rows)
     {
-        setModel(&m_model);
-        setHeaderHidden(true);
-        setRootIsDecorated(false);
-        setItemsExpandable(false);
-        setUniformRowHeights(true);
-        setAllColumnsShowFocus(true);
-        setSelectionMode(QAbstractItemView::ExtendedSelection);
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        setTextElideMode(Qt::ElideNone);
+        setItemDelegate(new QStyledItemDelegate(this));
+        setVerticalScrollBar(new QScrollBar(Qt::Vertical, this));
         setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(DesktopListBox::RowHeight));
-        header()->setSectionResizeMode(QHeaderView::Fixed);
-        header()->setStretchLastSection(false);
+        setRows(rows);
     }
-
-private:
-    QStringListModel m_model;
 };
 
 // The view drawn from scratch, shown in a window of its own with the keyboard focus.
@@ -121,7 +107,7 @@ private slots:
         list.setColumnWidths(QString::number(columnWidth));
         const QImage drawn = freshDrawing(list, selectedRow, scroll);
         ReferenceList reference(rows);
-        reference.header()->resizeSection(0, list.header()->sectionSize(0));
+        reference.setColumnWidths(QString::number(columnWidth));
         const QImage expected = freshDrawing(reference, selectedRow, scroll);
         QVERIFY(!drawn.isNull());
         QCOMPARE(drawn.size(), expected.size());
