@@ -9,7 +9,6 @@
 #include <QScrollBar>
 
 namespace {
-
 QString withLineBreaks(const QString &text)
 {
     QString shown = text;

@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 constexpr int DesignWidth = 609;
 constexpr int DesignHeight = 690;

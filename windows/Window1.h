@@ -67,11 +67,11 @@ protected:
 private:
     QList<DragItem> acceptableItems(const class QMimeData *mime) const;
 
-    Toolbar1 *m_toolbar = nullptr;
-    QString m_dropTypes;
     void relabelChangedRows(DesktopListBox *list);
     void relabelAllRows(DesktopListBox *list);
 
+    Toolbar1 *m_toolbar = nullptr;
+    QString m_dropTypes;
     // What the list showed last, so a redraw touches only the rows that changed.
     QStringList m_shownEntries;
     QList<int> m_labelLengths;
