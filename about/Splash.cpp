@@ -179,11 +179,7 @@ bool Splash::PPbutton_MouseDown(DesktopCanvas *picture, int x, int y)
 {
     Q_UNUSED(x);
     Q_UNUSED(y);
-    App *app = App::Instance();
-    app->hasDonated = 1;
-    app->Preferences(QStringLiteral("S"));
-    Desktop::ShowURL(tipPage());
-    removeDonationPictures(picture, PPbutton1());
+    followDonationPage(tipPage(), picture, PPbutton1());
     return false;
 }
 
@@ -191,16 +187,16 @@ bool Splash::PPbutton1_MouseDown(DesktopCanvas *picture, int x, int y)
 {
     Q_UNUSED(x);
     Q_UNUSED(y);
-    App *app = App::Instance();
-    app->hasDonated = 1;
-    app->Preferences(QStringLiteral("S"));
-    Desktop::ShowURL(paymentPage());
-    removeDonationPictures(picture, PPbutton());
+    followDonationPage(paymentPage(), picture, PPbutton());
     return false;
 }
 
-void Splash::removeDonationPictures(DesktopCanvas *pressed, DesktopCanvas *other)
+void Splash::followDonationPage(const QUrl &page, DesktopCanvas *pressed, DesktopCanvas *other)
 {
+    App *app = App::Instance();
+    app->hasDonated = 1;
+    app->Preferences(QStringLiteral("S"));
+    Desktop::ShowURL(page);
     pressed->setEnabled(false);
     pressed->setVisible(false);
     other->setEnabled(false);

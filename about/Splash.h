@@ -4,6 +4,8 @@
 #include "platform/DesktopWindow.h"
 #include "platform/WindowRegistry.h"
 
+#include <QUrl>
+
 // The about window: version, web page, the about text and the donation links.
 // It opens by itself at start-up until a donation picture has been pressed.
 class Splash : public DesktopWindow
@@ -40,6 +42,7 @@ protected:
     void Event_Opening() override;
 
 private:
-    // Both pictures go once either of them has been followed.
-    void removeDonationPictures(DesktopCanvas *pressed, DesktopCanvas *other);
+    // Counts the user as a donor, saves that, opens the page; both pictures
+    // go once either of them has been followed.
+    void followDonationPage(const QUrl &page, DesktopCanvas *pressed, DesktopCanvas *other);
 };
