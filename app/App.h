@@ -66,8 +66,11 @@ public:
     static QString ltErrFDA(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
     static QString ltErrNoFolder(const QString &language = {});
+    static QString ltErrNoOutput(const QString &language = {});
     static QString ltErrProcessing(const QString &language = {});
+    static QString ltErrReadEntry(const QString &language = {});
     static QString ltErrSameFile(const QString &language = {});
+    static QString ltErrSameOutput(const QString &language = {});
     static QString ltFilesDrag(const QString &language = {});
     static QString ltFilesRead(const QString &language = {});
     static QString ltFolderSelect(const QString &language = {});

@@ -54,4 +54,35 @@ bool isMarked(const QString &sourceField)
     return Text::equals(Text::left(sourceField, readyText.size()), readyText);
 }
 
+bool namesOneMovie(const QStringList &fields)
+{
+    if (fields.size() != 3)
+        return false;
+    const QString &source = fields.at(0);
+    const QString &folder = fields.at(1);
+    // Compared exactly: both fields are written from one path, and a folder
+    // that differs in letter case is another folder on most drives.
+    return Paths::isAbsolute(folder) && source.size() > folder.size() && source.startsWith(folder);
+}
+
+QString movieName(const QString &entry)
+{
+    const QString delimiter = QLatin1String(Delimiter);
+    const qsizetype length = entry.size();
+    // Try each delimiter as the one after the source: the source then ends the
+    // entry too, and what lies between is the folder and one more delimiter.
+    for (qsizetype at = entry.indexOf(delimiter); at > 0; at = entry.indexOf(delimiter, at + 1)) {
+        const qsizetype folderLength = length - 2 * at - 2 * delimiter.size();
+        if (folderLength < 0)
+            break;
+        const QStringView source = QStringView(entry).left(at);
+        const QStringView folder = QStringView(entry).mid(at + delimiter.size(), folderLength);
+        if (QStringView(entry).right(at) == source
+            && QStringView(entry).mid(at + delimiter.size() + folderLength, delimiter.size()) == delimiter
+            && source.startsWith(folder))
+            return source.toString();
+    }
+    return label(entry);
+}
+
 } // namespace BatchEntry

@@ -26,4 +26,11 @@ QStringList fields(const QString &entry);
 QString label(const QString &entry);
 // Whether a batch leaves the entry alone: it is in progress or ready.
 bool isMarked(const QString &sourceField);
+// Whether the fields of a queued entry name one movie: exactly three fields,
+// and an absolute folder that is the leading part of the source path. A path
+// holding the delimiter splits the entry elsewhere and fails this.
+bool namesOneMovie(const QStringList &fields);
+// The movie an entry was queued for, found even when its path holds the
+// delimiter (the entry is source, folder, source); else the entry's label.
+QString movieName(const QString &entry);
 } // namespace BatchEntry

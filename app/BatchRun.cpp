@@ -10,8 +10,6 @@
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
-#include <QSet>
-
 namespace {
 
 // The main window after a wait, or nullptr when the program is ending: the
@@ -30,36 +28,23 @@ void closeMessage()
 }
 
 // The files the batch is about to convert; no output may overwrite one of them.
-QSet<QString> queuedSourceFiles(const QStringList &queue)
+Paths::FileSet queuedSourceFiles(const QStringList &queue)
 {
-    QSet<QString> files;
+    Paths::FileSet files;
     for (const QString &entry : queue) {
         if (entry.isEmpty())
             continue;
         const QString source = BatchEntry::fields(entry).value(0);
-        if (BatchEntry::isMarked(source))
-            continue;
-        const QString file = Paths::canonical(source);
-        if (!file.isEmpty())
-            files.insert(file);
+        if (!BatchEntry::isMarked(source))
+            files.insert(Paths::FileKey(source));
     }
     return files;
 }
 
-bool wouldOverwriteSource(const QString &output, const QString &source, const QSet<QString> &queuedSources)
-{
-    // An output that does not exist yet overwrites nothing.
-    const QString target = Paths::canonical(output);
-    if (target.isEmpty())
-        return false;
-    return queuedSources.contains(target) || target == Paths::canonical(source);
-}
-
 // Exit code 0 alone is no proof: the tool can refuse a preset, say so, exit 0
 // and write nothing. A movie is a non-empty file that this run wrote.
-bool wroteMovie(const QString &output, const FileStamp &before)
+bool wroteMovie(const FileStamp &before, const FileStamp &after)
 {
-    const FileStamp after = FileStamp::of(output);
     return after.exists && after.size > 0 && after != before;
 }
 
@@ -78,6 +63,9 @@ void App::processBatch()
     isProcessing = true;
     setMouseCursor(Cursor::Wait);
     Message::ImplicitInstance()->PushButton1()->setVisible(false);
+    // showMessage sets the standard pointer again, so the wait cursor shows
+    // only until "Processing..." does: during the run the windows keep
+    // painting, and the pointer stays the usual one over them.
     showMessage(ltProcessing());
     QString errors;
     const int scrollThreshold = 15;
@@ -94,14 +82,24 @@ void App::processBatch()
     }
 
     Shell shell;
-    shell.Mode = 0;
     shell.setClosableWindowClass(QLatin1String(Window1::ClassName));
     DesktopListBox *list = window->FileList();
     list->setFocus();
     if (list->ScrollPosition() > 0)
         list->setScrollPosition(0);
     bool found = false;
-    const QSet<QString> queuedSources = queuedSourceFiles(theFiles);
+    const Paths::FileSet queuedSources = queuedSourceFiles(theFiles);
+    // Every output this batch wrote or began to write, so that no later movie replaces it.
+    Paths::FileSet writtenOutputs;
+
+    // After every wait: the program may be ending, and the main window gone.
+    const auto programEnded = [&] {
+        window = mainWindowAfterWait();
+        if (window)
+            return false;
+        endSteps(nullptr);
+        return true;
+    };
 
     for (int i = 0; i <= theFiles.size() - 1; ++i) {
         const QString entry = theFiles.at(i);
@@ -111,14 +109,19 @@ void App::processBatch()
         const QStringList fields = BatchEntry::fields(entry);
         const QString source = fields.value(0);
         const QString folderField = fields.value(1);
-        const QString label = fields.value(2);
+        const bool namesOneMovie = BatchEntry::namesOneMovie(fields);
+        // An entry that does not split into its own paths shows the movie it was queued for.
+        const QString label = namesOneMovie ? fields.value(2) : BatchEntry::movieName(entry);
         if (BatchEntry::isMarked(source))
             continue;
 
-        if (window->cbSaveInSource()->Value())
-            outputFolder = folderField;
-        const QString fileName = source.mid(folderField.size());
-        const QString baseName = CommandLine::baseName(fileName);
+        QString baseName;
+        if (namesOneMovie) {
+            if (window->cbSaveInSource()->Value())
+                outputFolder = folderField;
+            // The folder field is the source path's leading part, so what follows it is the file name.
+            baseName = CommandLine::baseName(source.mid(folderField.size()));
+        }
 
         theFiles[i] = BatchEntry::inProgress(label);
         window->ShowFileList(QStringLiteral("N"));
@@ -128,15 +131,22 @@ void App::processBatch()
             list->setScrollPosition(i - scrollThreshold);
         list->Refresh();
         DoEvents(40);
-        window = mainWindowAfterWait();
-        if (!window) {
-            endSteps(nullptr);
+        if (programEnded())
             return;
-        }
 
+        // Converting it could read another movie and write outside its folder.
+        if (!namesOneMovie) {
+            errors += CommandLine::unreadableEntryLine(label);
+            continue;
+        }
         const QString outputPath = outputFolder + baseName + theExtension;
-        if (wouldOverwriteSource(outputPath, source, queuedSources)) {
+        const Paths::FileKey output(outputPath);
+        if (output.sameFileAs(Paths::FileKey(source)) || queuedSources.containsSameFileAs(output)) {
             errors += CommandLine::sameFileLine(label);
+            continue;
+        }
+        if (writtenOutputs.containsSameFileAs(output)) {
+            errors += CommandLine::sameOutputLine(label);
             continue;
         }
 
@@ -144,14 +154,20 @@ void App::processBatch()
         shell.TimeOut = -1;
         shell.Execute(theToolPath,
                       CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, outputPath));
-        window = mainWindowAfterWait();
-        if (!window) {
-            endSteps(nullptr);
+        const FileStamp after = FileStamp::of(outputPath);
+        if (programEnded()) {
+            // The run was cut short: what it wrote is no movie. An older file of that name stays.
+            if (shell.ErrorCode() != 0 && !before.exists && after.exists)
+                Paths::removeFile(outputPath);
             return;
         }
-        if (shell.ErrorCode() != 0 || !wroteMovie(outputPath, before)) {
+        if (after.exists && after != before)
+            writtenOutputs.insert(Paths::FileKey(outputPath));
+        if (shell.ErrorCode() != 0 || !wroteMovie(before, after)) {
             errors += CommandLine::failureText(shell.ErrorCode(), shell.Result(), Desktop::osVersionString(),
                                                Desktop::isMacOS());
+            if (shell.ErrorCode() == 0)
+                errors += CommandLine::noOutputLine(outputPath);
             continue;
         }
 
@@ -159,11 +175,8 @@ void App::processBatch()
         window->ShowFileList(QStringLiteral("N"));
         window->FileList()->Refresh();
         DoEvents(40);
-        window = mainWindowAfterWait();
-        if (!window) {
-            endSteps(nullptr);
+        if (programEnded())
             return;
-        }
     }
 
     shell.Close();

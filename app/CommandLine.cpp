@@ -40,10 +40,32 @@ QString failureText(int exitCode, const QString &output, const QString &osText, 
     return App::ltErr() + QStringLiteral(" ") + QString::number(exitCode) + Text::CR + output + Text::CR;
 }
 
+namespace {
+// "'name': text." and a CR, the form of every line about one movie.
+QString movieLine(const QString &name, const QString &text)
+{
+    return QStringLiteral("'") + name + QStringLiteral("': ") + text + QStringLiteral(".") + Text::CR;
+}
+} // namespace
+
 QString sameFileLine(const QString &label)
 {
-    return QStringLiteral("'") + label + QStringLiteral("': ") + App::ltErrSameFile() + QStringLiteral(".")
-        + Text::CR;
+    return movieLine(label, App::ltErrSameFile());
+}
+
+QString sameOutputLine(const QString &label)
+{
+    return movieLine(label, App::ltErrSameOutput());
+}
+
+QString noOutputLine(const QString &output)
+{
+    return movieLine(output, App::ltErrNoOutput());
+}
+
+QString unreadableEntryLine(const QString &name)
+{
+    return movieLine(name, App::ltErrReadEntry());
 }
 
 QString baseName(const QString &fileName)

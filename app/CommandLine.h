@@ -25,6 +25,13 @@ QString failureText(int exitCode, const QString &output, const QString &osText, 
 
 // The line for a movie whose output would overwrite a source file.
 QString sameFileLine(const QString &label);
+// The line for a movie whose output would replace one that this batch wrote.
+QString sameOutputLine(const QString &label);
+// The line after a run that ended well but left no new movie at `output`.
+QString noOutputLine(const QString &output);
+// The line for a queue entry whose paths cannot be told apart; `name` is the
+// movie as well as the entry still tells it.
+QString unreadableEntryLine(const QString &name);
 
 // The file name without its extension: "clip.part1.mp4" gives "clip.part1".
 // A name with no "." after its first character keeps its whole name.

@@ -84,7 +84,9 @@ QList<PreferenceOp> readPreferences(const QString &fileText, const QString &vers
             } else {
                 // The check box first: ticking it off must not clear the folder just read.
                 ops.append(PreferenceOp::saveInSource(false));
-                ops.append(PreferenceOp::outputText(line));
+                // A NUL ends a path where the system reads it, so such a line names
+                // another file than it shows: it reads as no folder.
+                ops.append(PreferenceOp::outputText(line.contains(QChar(0)) ? QString() : line));
             }
             section = Section::None;
             break;

@@ -1,7 +1,35 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The path as the file system sees it. A file that does not exist yet is
+// named through its folder's canonical path, so "out/./a.m4v" and a link to
+// "out" still meet "out/a.m4v".
+QString canonical(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString resolved = file.canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    const QString folder = file.absoluteDir().canonicalPath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + file.fileName();
+    return QDir::cleanPath(file.absoluteFilePath());
+}
+
+// The canonical path folded as the program's one text comparison folds it
+// (Text::equals; Text::sort keys its texts the same way), so names that it
+// finds equal are equal here and can be kept in a set.
+QString comparableName(const QString &path)
+{
+    return canonical(path).toCaseFolded();
+}
+
+} // namespace
 
 namespace Paths {
 
@@ -17,22 +45,56 @@ QString withTrailingSeparator(const QString &folder)
     return folder + separator();
 }
 
-QString canonical(const QString &path)
+bool isAbsolute(const QString &path)
 {
-    if (path.isEmpty())
-        return {};
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-#ifdef Q_OS_WIN
-    return resolved.toLower(); // letter case does not tell files apart there
-#else
-    return resolved;
-#endif
+    return isUsable(path) && QDir::isAbsolutePath(path);
 }
 
-bool isNonEmptyFile(const QString &path)
+bool isUsable(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
+    return !path.isEmpty() && !path.contains(QChar(0));
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return FileKey(a).sameFileAs(FileKey(b));
+}
+
+FileKey::FileKey(const QString &path)
+    : m_usable(isUsable(path))
+{
+    if (!m_usable)
+        return;
+    m_name = comparableName(path);
+    m_identity = FileIdentity::of(path);
+}
+
+bool FileKey::sameFileAs(const FileKey &other) const
+{
+    if (!m_usable || !other.m_usable)
+        return false;
+    return m_name == other.m_name || (m_identity.exists && m_identity == other.m_identity);
+}
+
+void FileSet::insert(const FileKey &file)
+{
+    if (!file.m_usable)
+        return;
+    m_names.insert(file.m_name);
+    if (file.m_identity.exists)
+        m_files.insert(file.m_identity);
+}
+
+bool FileSet::containsSameFileAs(const FileKey &file) const
+{
+    if (!file.m_usable)
+        return false;
+    return m_names.contains(file.m_name) || (file.m_identity.exists && m_files.contains(file.m_identity));
+}
+
+bool removeFile(const QString &path)
+{
+    return isUsable(path) && QFile::remove(path);
 }
 
 } // namespace Paths

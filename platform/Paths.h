@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
+#include <QSet>
 #include <QString>
 
 // How paths are written and compared on this system.
@@ -8,10 +11,43 @@ namespace Paths {
 QString separator();
 // The folder path with exactly one separator at its end.
 QString withTrailingSeparator(const QString &folder);
-// The path as the file system sees it (links, "//" and "/./" resolved), so two
-// paths name the same file when their canonical forms are equal; "" for a
-// missing file, which is the same as no other.
-QString canonical(const QString &path);
-// Whether the file exists and holds at least one byte.
-bool isNonEmptyFile(const QString &path);
+bool isAbsolute(const QString &path);
+// Whether the path can be handed to the file system at all: not empty and
+// holding no NUL, which the system would take as the end of the path.
+bool isUsable(const QString &path);
+
+// Whether two paths name the same file: their canonical forms (links, "//"
+// and "/./" resolved) are equal under the program's one text comparison, or
+// both exist and the file system says they are one file. Letter case alone
+// names one file on a drive that ignores it, and a hard link has two names.
+bool sameFile(const QString &a, const QString &b);
+
+// What sameFile() looks at in one path, worked out once.
+class FileKey
+{
+public:
+    explicit FileKey(const QString &path);
+    bool sameFileAs(const FileKey &other) const;
+
+private:
+    friend class FileSet;
+    bool m_usable = false;
+    QString m_name;
+    FileIdentity m_identity;
+};
+
+// Files found again under any of their names, by the rule of sameFile().
+class FileSet
+{
+public:
+    void insert(const FileKey &file);
+    bool containsSameFileAs(const FileKey &file) const;
+
+private:
+    QSet<QString> m_names;
+    QSet<FileIdentity> m_files;
+};
+
+// Removes a file; false when it could not be removed or was not there.
+bool removeFile(const QString &path);
 } // namespace Paths

@@ -54,6 +54,63 @@ QString whyNotStarted(const QString &program, const QProcess &process)
     return process.errorString();
 }
 
+// A NUL would end the text where the system reads it, so the tool would get
+// another path than the one the program built.
+QString whyRefused(const QString &program, const QStringList &arguments)
+{
+    const QChar nul(0);
+    if (program.contains(nul))
+        return tr("its path holds a NUL character");
+    for (const QString &argument : arguments) {
+        if (argument.contains(nul))
+            return tr("an argument holds a NUL character");
+    }
+    return {};
+}
+
+QString shownPath(const QString &program)
+{
+    return QDir::toNativeSeparators(program).replace(QChar(0), QLatin1String("\\0"));
+}
+
+// Keeps the end of what the tool writes, while it writes: a tool that prints
+// without end costs no more than twice the bound.
+class OutputTail
+{
+public:
+    void append(const QByteArray &bytes)
+    {
+        m_bytes += bytes;
+        if (m_bytes.size() > 2 * Shell::KeptOutputBytes)
+            dropFront();
+    }
+
+    QString text()
+    {
+        if (m_bytes.size() > Shell::KeptOutputBytes)
+            dropFront();
+        if (!m_cut)
+            return QString::fromLocal8Bit(m_bytes);
+        // Start at a whole character, not in the middle of one.
+        qsizetype start = 0;
+        while (start < 3 && start < m_bytes.size() && (quint8(m_bytes.at(start)) & 0xC0) == 0x80)
+            ++start;
+        return tr("[The beginning of the output was cut; only its last %1 KiB are kept.]")
+                   .arg(Shell::KeptOutputBytes / 1024)
+            + QLatin1Char('\n') + QString::fromLocal8Bit(m_bytes.constData() + start, m_bytes.size() - start);
+    }
+
+private:
+    void dropFront()
+    {
+        m_bytes.remove(0, m_bytes.size() - Shell::KeptOutputBytes);
+        m_cut = true;
+    }
+
+    QByteArray m_bytes;
+    bool m_cut = false;
+};
+
 QString withLine(const QString &output, const QString &line)
 {
     if (output.isEmpty() || output.endsWith(QLatin1Char('\n')) || output.endsWith(QLatin1Char('\r')))
@@ -86,6 +143,15 @@ void Shell::Execute(const QString &program, const QStringList &arguments)
     m_errorCode = 0;
     m_result.clear();
 
+    const QString refusal = whyRefused(program, arguments);
+    if (!refusal.isEmpty()) {
+        m_errorCode = -1;
+        m_result = tr("Could not start \"%1\": %2.").arg(shownPath(program), refusal);
+        return;
+    }
+
+    // Declared first, so it outlives the process that writes into it.
+    OutputTail output;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -99,12 +165,13 @@ void Shell::Execute(const QString &program, const QStringList &arguments)
             ::_exit(127);
     });
 #endif
+    QObject::connect(&process, &QProcess::readyRead, [&] { output.append(process.readAll()); });
     // Standard input stays an open pipe: the tool polls it for commands.
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(-1)) {
         m_errorCode = -1;
         m_result = tr("Could not start \"%1\": %2.")
-                       .arg(QDir::toNativeSeparators(program), whyNotStarted(program, process));
+                       .arg(shownPath(program), whyNotStarted(program, process));
         return;
     }
 
@@ -134,20 +201,21 @@ void Shell::Execute(const QString &program, const QStringList &arguments)
     m_process = nullptr;
     s_runningTool = outerTool;
 
-    const QString output = QString::fromLocal8Bit(process.readAll());
+    output.append(process.readAll());
+    const QString text = output.text();
     if (timedOut) {
         m_errorCode = -2;
-        m_result = withLine(output, tr("Shell timed out"));
+        m_result = withLine(text, tr("Shell timed out"));
     } else if (process.exitStatus() == QProcess::CrashExit) {
         const int signal = process.exitCode();
         m_errorCode = signal > 0 ? -signal : -1;
-        m_result = withLine(output, tr("%1 was ended by signal %2%3.")
+        m_result = withLine(text, tr("%1 was ended by signal %2%3.")
                                         .arg(QFileInfo(program).fileName())
                                         .arg(signal)
                                         .arg(signalName(signal)));
     } else {
         m_errorCode = process.exitCode();
-        m_result = output;
+        m_result = text;
     }
 }
 

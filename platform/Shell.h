@@ -20,8 +20,6 @@ public:
     Shell(const Shell &) = delete;
     Shell &operator=(const Shell &) = delete;
 
-    // Only 0, synchronous, is supported: Execute returns when the tool has ended.
-    int Mode = 0;
     // Milliseconds before the tool is ended; -1 waits as long as it takes.
     int TimeOut = -1;
 
@@ -29,14 +27,18 @@ public:
     // through while a tool runs.
     void setClosableWindowClass(const QString &className) { m_closableWindowClass = className; }
 
+    // Returns when the tool has ended.
     void Execute(const QString &program, const QStringList &arguments);
 
-    // The tool's exit code. -1: it could not be started; -2: it ran past TimeOut;
+    // The tool's exit code. -1: it could not be started (a program path or an
+    // argument holding a NUL is refused before anything starts); -2: it ran past TimeOut;
     // below 0 otherwise: it crashed or was ended by a signal (minus the signal number).
     int ErrorCode() const { return m_errorCode; }
     // Standard output and standard error together, in the order written;
-    // when ErrorCode is negative, followed by what went wrong.
+    // when ErrorCode is negative, followed by what went wrong. Only the last
+    // KeptOutputBytes are kept, after a line that says the beginning was cut.
     QString Result() const { return m_result; }
+    static constexpr qsizetype KeptOutputBytes = 1024 * 1024;
 
     // Ends a tool that still runs and forgets the last result.
     void Close();

@@ -312,7 +312,8 @@ private slots:
 
         pressProcess();
 
-        QCOMPARE(messageText(), QStringLiteral("Error 0") + CR + CR);
+        QCOMPARE(messageText(), QStringLiteral("Error 0") + CR + CR + QStringLiteral("'") + out
+                                    + QStringLiteral("/clip.m4v': no output file was written.") + CR);
         QCOMPARE(app()->theFiles, QStringList{BatchEntry::inProgress(movie)});
         QCOMPARE(readFile(out + QStringLiteral("/clip.m4v")), QByteArray("earlier movie"));
     }

@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("output line kept untrimmed") << QStringLiteral("0\n[output]\n  /a b/ \t\n")
                                                     << QStringList{"donated 0", "saveInSource off",
                                                                    "output [  /a b/ \t]"};
+        QTest::newRow("output line holding a NUL")
+            << QStringLiteral("0\n[output]\n/home/u/victim.txt") + QChar(0) + QStringLiteral("/\n[p]\np:A\n")
+            << QStringList{"donated 0", "saveInSource off", "output []", "preset [A]"};
         QTest::newRow("output section takes one line")
             << QStringLiteral("0\n[output]\n/a/\n/b/\n")
             << QStringList{"donated 0", "saveInSource off", "output [/a/]"};
@@ -311,6 +314,9 @@ private slots:
                                           << values(1, true, "", "Before", true);
         QTest::newRow("empty line after [output]") << QByteArray("1\n[output]\n\n[v]\n3.6\n")
                                                    << values(1, false, "", "Before", true);
+        QTest::newRow("output line holding a NUL")
+            << QByteArray("1\n[output]\n/home/u/victim.txt") + '\0' + QByteArray("/\n[v]\n3.6\n")
+            << values(1, false, "", "Before", true);
         QTest::newRow("empty line after [v]") << QByteArray("1\n[v]\n\n[output]\n/o/\n")
                                               << values(0, false, "/o/", "Before", true);
         QTest::newRow("unknown header between [p] lines")

@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 class PlainWindow : public DesktopWindow
@@ -104,7 +106,6 @@ private slots:
     {
         const QString tool = writeTool("echo one\necho two >&2\necho three\nprintf 'four' >&2\nexit 7");
         Shell shell;
-        QCOMPARE(shell.Mode, 0);
         QCOMPARE(shell.TimeOut, -1);
         shell.Execute(tool, {});
         QCOMPARE(shell.ErrorCode(), 7);
@@ -115,14 +116,54 @@ private slots:
         QCOMPARE(shell.Result(), QString());
     }
 
-    void successAndLongOutput()
+    void keptOutput_data()
     {
+        const qsizetype bound = Shell::KeptOutputBytes;
+        const QString cut = QStringLiteral("[The beginning of the output was cut; only its last %1 KiB are kept.]\n")
+                                .arg(bound / 1024);
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
         // More than any pipe holds: the wait must keep reading.
-        const QString tool = writeTool("head -c 3000000 /dev/zero | tr '\\0' x");
+        QTest::newRow("more than a pipe holds, within the bound")
+            << QByteArray("head -c 300000 /dev/zero | tr '\\0' x\necho end\nexit 3")
+            << QString(300000, u'x') + QStringLiteral("end\n");
+        QTest::newRow("exactly the bound")
+            << QByteArray("head -c ") + QByteArray::number(bound - 4) + " /dev/zero | tr '\\0' x\necho end"
+            << QString(bound - 4, u'x') + QStringLiteral("end\n");
+        QTest::newRow("one byte over the bound")
+            << QByteArray("printf a\nhead -c ") + QByteArray::number(bound - 4) + " /dev/zero | tr '\\0' x\necho end"
+            << cut + QString(bound - 4, u'x') + QStringLiteral("end\n");
+        QTest::newRow("far over the bound")
+            << QByteArray("head -c 3000000 /dev/zero | tr '\\0' y\nhead -c ") + QByteArray::number(bound - 4)
+                   + " /dev/zero | tr '\\0' x\necho end\nexit 3"
+            << cut + QString(bound - 4, u'x') + QStringLiteral("end\n");
+        // The cut falls inside a two-byte character: the text starts at the next whole one.
+        QTest::newRow("cut inside a character")
+            << QByteArray("yes '\303\251' | tr -d '\\n' | head -c ") + QByteArray::number(bound) + "\necho"
+            << cut + QString(bound / 2 - 1, QChar(0xe9)) + QStringLiteral("\n");
+    }
+
+    void keptOutput()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        Shell shell;
+        shell.Execute(writeTool(body), {});
+        QCOMPARE(shell.Result().size(), result.size());
+        QCOMPARE(shell.Result(), result);
+    }
+
+    // The output is bounded while it is read, not cut once it is all in.
+    void endlessOutputKeepsMemoryBounded()
+    {
+        const QString tool = writeTool("head -c 300000000 /dev/zero\necho the end\nexit 5");
+        const long before = peakMemoryKiB();
         Shell shell;
         shell.Execute(tool, {});
-        QCOMPARE(shell.ErrorCode(), 0);
-        QCOMPARE(shell.Result().size(), 3000000);
+        const long growth = peakMemoryKiB() - before;
+        QCOMPARE(shell.ErrorCode(), 5);
+        QVERIFY(shell.Result().endsWith(QStringLiteral("the end\n")));
+        QVERIFY2(growth < 100 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
     }
 
     void argumentsArriveUnchanged()
@@ -172,6 +213,35 @@ private slots:
         shell.Execute(path, {QStringLiteral("-i"), QStringLiteral("x")});
         QCOMPARE(shell.ErrorCode(), -1);
         QCOMPARE(shell.Result(), QStringLiteral("Could not start \"%1\": %2.").arg(path, reason));
+    }
+
+    void refusesNul_data()
+    {
+        QTest::addColumn<bool>("inProgram");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("in an argument") << false << QStringLiteral("an argument holds a NUL character");
+        QTest::newRow("in the program path") << true << QStringLiteral("its path holds a NUL character");
+    }
+
+    // The system would read a path only up to the NUL: the tool would get another file.
+    void refusesNul()
+    {
+        QFETCH(bool, inProgram);
+        QFETCH(QString, reason);
+        const QString record = m_dir.filePath(QStringLiteral("ran"));
+        QFile::remove(record);
+        const QString tool = writeTool("touch " + StandInTool::quoted(record));
+        const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+        const QString nul(QChar(0));
+        const QString program = inProgram ? tool + nul + QStringLiteral("/x") : tool;
+        Shell shell;
+        shell.Execute(program, {QStringLiteral("-i"), QStringLiteral("a.mp4"), QStringLiteral("-o"),
+                                inProgram ? victim : victim + nul + QStringLiteral("/clip.m4v")});
+        QCOMPARE(shell.ErrorCode(), -1);
+        const QString shown = inProgram ? tool + QStringLiteral("\\0/x") : tool;
+        QCOMPARE(shell.Result(), QStringLiteral("Could not start \"%1\": %2.").arg(shown, reason));
+        QVERIFY(!QFile::exists(record));
+        QVERIFY(!Shell::isToolRunning());
     }
 
     void noProgram()
@@ -393,6 +463,13 @@ private:
     {
         static int count = 0;
         return StandInTool::write(m_dir.filePath(QStringLiteral("tool%1").arg(++count)), body);
+    }
+
+    static long peakMemoryKiB()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
     }
 
     QByteArray waitForFlag() const

@@ -51,8 +51,11 @@ private slots:
         ROW(ltErrFDA, "Add Quorvantile to System Preferences->Security & Privacy->Privacy->Full Disk Access, or uncheck/check when its already in there, and try again");
         ROW(ltErrHBpresets, "There is a problem with reading presets. Installing HandBrake might solve it.");
         ROW(ltErrNoFolder, "No folder chosen for converted movies");
+        ROW(ltErrNoOutput, "no output file was written");
         ROW(ltErrProcessing, "There was an error processing your movie files");
+        ROW(ltErrReadEntry, "not converted because its path could not be read from the list (a path holding \"~~~\" cannot be converted)");
         ROW(ltErrSameFile, "not converted because the output file is the same as the input file");
+        ROW(ltErrSameOutput, "not converted because its output file would replace a movie converted in this batch");
         ROW(ltFilesDrag, "Drag video files onto this window...");
         ROW(ltFilesRead, "Number of files read :");
         ROW(ltFolderSelect, "Select Folder...");
