@@ -1,4 +1,5 @@
 #include "support/Clips.h"
+#include "support/ExfatDrive.h"
 #include "support/StandInTool.h"
 #include "support/TestApp.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -513,6 +517,262 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // Batches over real files that must never lose, replace or misreport a movie.
+    void batchCases_data()
+    {
+        QTest::addColumn<bool>("onExfat");        // on a drive that ignores letter case
+        QTest::addColumn<QString>("tool");        // writes, exit0, slow, real
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("setup");   // movie:rel  file:rel=text  hardlink:target>link  symlink:target>link
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QString>("output");      // "" saves next to the sources
+        QTest::addColumn<bool>("close");          // the main window is closed while the tool runs
+        QTest::addColumn<QStringList>("runs");    // in>out
+        QTest::addColumn<QStringList>("files");   // rel=text; <same>: as before; <movie>: a movie the real tool made
+        QTest::addColumn<QStringList>("rows");    // as the list shows them: a name holding "~~~" shows cut
+        QTest::addColumn<QString>("errors");      // "|" ends a line; <output>: any tool output
+        // "@" stands for the drive's root folder, "%tool%" for the tool's path.
+
+        const QString same = QStringLiteral("not converted because the output file is the same as the input file.|");
+        const QString replace = QStringLiteral(
+            "not converted because its output file would replace a movie converted in this batch.|");
+        const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
+                                                  "(a path holding \"~~~\" cannot be converted).|");
+        const QString P = QStringLiteral("--> Processing...: @/");
+        const QString R = QStringLiteral("Ready : @/");
+        const QString out = QStringLiteral("@/out/");
+
+        QTest::newRow("exFAT: the source in other letter case")
+            << true << "writes" << ".m4v" << QStringList{"movie:Movie.M4V"} << QStringList{"Movie.M4V"} << QString()
+            << false << QStringList() << QStringList{"Movie.M4V=<same>"} << QStringList{P + "Movie.M4V"}
+            << "'@/Movie.M4V': " + same;
+        QTest::newRow("exFAT: two sources, one output, real tool")
+            << true << "real" << ".m4v" << QStringList{"movie:clip.MOV", "movie:CLIP.mp4"}
+            << QStringList{"clip.MOV", "CLIP.mp4"} << QString() << false << QStringList{"clip.MOV>clip.m4v"}
+            << QStringList{"CLIP.mp4=<same>", "clip.MOV=<same>", "clip.m4v=<movie>"}
+            << QStringList{R + "clip.MOV", P + "CLIP.mp4"} << "'@/CLIP.mp4': " + replace;
+        QTest::newRow("hard link to the source")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "hardlink:films/clip.mp4>out/clip.m4v"}
+            << QStringList{"films/clip.mp4"} << out << false << QStringList()
+            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=<same>"} << QStringList{P + "films/clip.mp4"}
+            << "'@/films/clip.mp4': " + same;
+        QTest::newRow("link to the source")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "symlink:films/clip.mp4>out/clip.m4v"}
+            << QStringList{"films/clip.mp4"} << out << false << QStringList()
+            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=<same>"} << QStringList{P + "films/clip.mp4"}
+            << "'@/films/clip.mp4': " + same;
+        QTest::newRow("hard link to another queued source")
+            << false << "writes" << ".m4v"
+            << QStringList{"movie:films/a.mp4", "movie:films/b.mp4", "hardlink:films/b.mp4>out/a.m4v"}
+            << QStringList{"films/a.mp4", "films/b.mp4"} << out << false << QStringList{"films/b.mp4>out/b.m4v"}
+            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>", "out/a.m4v=<same>",
+                           "out/b.m4v=movie from @/films/b.mp4"}
+            << QStringList{P + "films/a.mp4", R + "films/b.mp4"} << "'@/films/a.mp4': " + same;
+        QTest::newRow("two sources, one chosen folder")
+            << false << "writes" << ".m4v" << QStringList{"movie:d1/clip.mp4", "movie:d2/clip.mp4"}
+            << QStringList{"d2/clip.mp4", "d1/clip.mp4"} << out << false << QStringList{"d1/clip.mp4>out/clip.m4v"}
+            << QStringList{"d1/clip.mp4=<same>", "d2/clip.mp4=<same>", "out/clip.m4v=movie from @/d1/clip.mp4"}
+            << QStringList{R + "d1/clip.mp4", P + "d2/clip.mp4"} << "'@/d2/clip.mp4': " + replace;
+        QTest::newRow("two sources, saved next to them")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.MOV", "movie:films/clip.mp4"}
+            << QStringList{"films/clip.mp4", "films/clip.MOV"} << QString() << false
+            << QStringList{"films/clip.MOV>films/clip.m4v"}
+            << QStringList{"films/clip.MOV=<same>", "films/clip.m4v=movie from @/films/clip.MOV",
+                           "films/clip.mp4=<same>"}
+            << QStringList{R + "films/clip.MOV", P + "films/clip.mp4"} << "'@/films/clip.mp4': " + replace;
+        QTest::newRow("the same movie twice")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4"}
+            << QStringList{"films/clip.mp4", "films/clip.mp4"} << out << false
+            << QStringList{"films/clip.mp4>out/clip.m4v"}
+            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=movie from @/films/clip.mp4"}
+            << QStringList{R + "films/clip.mp4", P + "films/clip.mp4"} << "'@/films/clip.mp4': " + replace;
+        QTest::newRow("~~~ in the file name")
+            << false << "writes" << ".m4v" << QStringList{"movie:tl/a~~~b.mp4", "movie:tl/a"}
+            << QStringList{"tl/a~~~b.mp4"} << QString() << false << QStringList()
+            << QStringList{"tl/a=<same>", "tl/a~~~b.mp4=<same>"} << QStringList{P + "tl/a"}
+            << "'@/tl/a~~~b.mp4': " + unreadable;
+        QTest::newRow("~~~ in a folder name")
+            << false << "writes" << ".m4v" << QStringList{"movie:t~~~l/clip.mp4", "movie:t"}
+            << QStringList{"t~~~l/clip.mp4"} << out << false << QStringList()
+            << QStringList{"t=<same>", "t~~~l/clip.mp4=<same>"} << QStringList{P + "t"}
+            << "'@/t~~~l/clip.mp4': " + unreadable;
+        QTest::newRow("a tilde ending the name")
+            << false << "writes" << ".m4v" << QStringList{"movie:tl/clip.mp4~", "movie:tl/clip.mp4"}
+            << QStringList{"tl/clip.mp4~"} << QString() << false << QStringList()
+            << QStringList{"tl/clip.mp4=<same>", "tl/clip.mp4~=<same>"} << QStringList{"~"}
+            << "'@/tl/clip.mp4~': " + unreadable;
+        QTest::newRow("exit 0 without output")
+            << false << "exit0" << ".m4v" << QStringList{"movie:films/clip.mp4"} << QStringList{"films/clip.mp4"}
+            << out << false << QStringList{"films/clip.mp4>out/clip.m4v"} << QStringList{"films/clip.mp4=<same>"}
+            << QStringList{P + "films/clip.mp4"}
+            << "Error 0|Incompatible video encoder 'x264' for muxer 'WebM'\n|'@/out/clip.m4v': no output file was written.|";
+        QTest::newRow("exit 0 without output, real tool")
+            << false << "real" << ".webm" << QStringList{"movie:films/clip.mp4"} << QStringList{"films/clip.mp4"}
+            << out << false << QStringList{"films/clip.mp4>out/clip.webm"} << QStringList{"films/clip.mp4=<same>"}
+            << QStringList{P + "films/clip.mp4"}
+            << "Error 0|<output>|'@/out/clip.webm': no output file was written.|";
+        QTest::newRow("output folder holding a NUL")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "file:victim.txt=victim"}
+            << QStringList{"films/clip.mp4"} << QStringLiteral("@/victim.txt") + QChar(0) + QStringLiteral("/")
+            << false << QStringList() << QStringList{"films/clip.mp4=<same>", "victim.txt=victim"}
+            << QStringList{P + "films/clip.mp4"}
+            << "Error -1|Could not start \"%tool%\": an argument holds a NUL character.|";
+        QTest::newRow("closed during a run")
+            << false << "slow" << ".m4v" << QStringList{"movie:films/a.mp4", "movie:films/b.mp4"}
+            << QStringList{"films/a.mp4", "films/b.mp4"} << out << true << QStringList{"films/a.mp4>out/a.m4v"}
+            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>"}
+            << QStringList{P + "films/a.mp4", "@/films/b.mp4"} << QString();
+        QTest::newRow("closed during a run over an older movie")
+            << false << "slow" << ".m4v"
+            << QStringList{"movie:films/a.mp4", "movie:films/b.mp4", "file:out/a.m4v=older movie"}
+            << QStringList{"films/a.mp4", "films/b.mp4"} << out << true << QStringList{"films/a.mp4>out/a.m4v"}
+            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>", "out/a.m4v=partial"}
+            << QStringList{P + "films/a.mp4", "@/films/b.mp4"} << QString();
+    }
+
+    void batchCases()
+    {
+        QFETCH(bool, onExfat);
+        QFETCH(QString, tool);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, queued);
+        QFETCH(QString, output);
+        QFETCH(bool, close);
+        QFETCH(QStringList, runs);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, errors);
+
+        std::unique_ptr<ExfatDrive> drive;
+        QString root = path(QStringLiteral("drive"));
+        if (onExfat) {
+            drive = std::make_unique<ExfatDrive>(m_work);
+            if (!drive->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + drive->whyNotMounted()));
+            root = drive->mountPoint();
+        }
+        QVERIFY(QDir().mkpath(root));
+        const auto at = [&](QString text) { return text.replace(QLatin1Char('@'), root); };
+
+        const QString started = path(QStringLiteral("started"));
+        QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths();
+        if (tool == QLatin1String("writes"))
+            body += "printf 'movie from %s' \"$in\" > \"$out\"\n";
+        else if (tool == QLatin1String("exit0"))
+            body += "echo \"Incompatible video encoder 'x264' for muxer 'WebM'\"\n";
+        else if (tool == QLatin1String("slow"))
+            body += "printf partial > \"$out\"\n: > " + StandInTool::quoted(started) + "\nexec sleep 30\n";
+        else if (tool == QLatin1String("real"))
+            body += "exec " + StandInTool::quoted(app()->theToolPath) + " \"$@\"\n";
+        app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
+        app()->theExtension = extension;
+
+        for (const QString &step : setup) {
+            const QString kind = step.section(QLatin1Char(':'), 0, 0);
+            const QString what = step.section(QLatin1Char(':'), 1);
+            if (kind == QLatin1String("movie")) {
+                const QString movie = root + QLatin1Char('/') + what;
+                if (tool == QLatin1String("real"))
+                    QVERIFY(Clips::make(movie));
+                else
+                    writeFile(movie, "source " + what.toUtf8());
+            } else if (kind == QLatin1String("file")) {
+                writeFile(root + QLatin1Char('/') + what.section(QLatin1Char('='), 0, 0),
+                          what.section(QLatin1Char('='), 1).toUtf8());
+            } else {
+                const QString target = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 0, 0);
+                const QString link = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 1);
+                QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+                if (kind == QLatin1String("hardlink"))
+                    QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+                else
+                    QVERIFY(QFile::link(target, link));
+            }
+        }
+        const QMap<QString, QByteArray> before = filesUnder(root);
+
+        if (output.isEmpty()) {
+            mainWindow()->cbSaveInSource()->setValue(true);
+        } else {
+            if (!output.contains(QChar(0)))
+                QVERIFY(QDir().mkpath(at(output)));
+            mainWindow()->TextAreaOutput()->setText(at(output));
+        }
+        QStringList movies;
+        for (const QString &movie : queued)
+            movies.append(root + QLatin1Char('/') + movie);
+        queue(movies);
+
+        bool closed = false;
+        const Watcher watcher([&] {
+            if (close && !closed && QFile::exists(started)) {
+                closed = true;
+                closeFromDesktop(mainWindow()->windowHandle());
+            }
+        });
+        pressProcess();
+
+        // Which runs of the tool happened.
+        QStringList ran;
+        for (const QStringList &run : StandInTool::recordedRuns(m_record)) {
+            const QString in = run.value(run.indexOf(QStringLiteral("-i")) + 1);
+            const QString to = run.value(run.indexOf(QStringLiteral("-o")) + 1);
+            ran.append(QDir(root).relativeFilePath(in) + QLatin1Char('>') + QDir(root).relativeFilePath(to));
+        }
+        QCOMPARE(ran, runs);
+
+        // Which files there are afterwards, and what they hold.
+        const QMap<QString, QByteArray> after = filesUnder(root);
+        QStringList expectedNames;
+        for (const QString &file : files)
+            expectedNames.append(file.section(QLatin1Char('='), 0, 0));
+        expectedNames.sort();
+        QCOMPARE(after.keys(), expectedNames);
+        for (const QString &file : files) {
+            const QString name = file.section(QLatin1Char('='), 0, 0);
+            const QString content = file.section(QLatin1Char('='), 1);
+            if (content == QLatin1String("<same>")) {
+                QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
+            } else if (content == QLatin1String("<movie>")) {
+                QVERIFY2(!Clips::formatName(root + QLatin1Char('/') + name).isEmpty(), qPrintable(name));
+                QCOMPARE(Clips::videoStreams(root + QLatin1Char('/') + name), 1);
+            } else {
+                QCOMPARE(QString::fromUtf8(after.value(name)), at(content));
+            }
+        }
+
+        // Each row's final form, and the error text.
+        QStringList labels;
+        for (const QString &entry : std::as_const(app()->theFiles))
+            labels.append(BatchEntry::label(entry));
+        for (QString &row : rows)
+            row = at(row);
+        QCOMPARE(labels, rows);
+        QVERIFY(!app()->isProcessing);
+        if (close) {
+            QVERIFY(closed);
+            QVERIFY(app()->isQuitting());
+            QVERIFY(!Shell::isToolRunning());
+            return;
+        }
+        QCOMPARE(mainWindow()->FileList()->rowTexts(), rows);
+        if (errors.isEmpty()) {
+            QVERIFY(!OpenInstance<Message>());
+            return;
+        }
+        QString pattern;
+        const QStringList pieces = at(errors).replace(QStringLiteral("%tool%"), app()->theToolPath)
+                                       .replace(QLatin1Char('|'), CR)
+                                       .split(QStringLiteral("<output>"));
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            pattern += (i > 0 ? QStringLiteral(".*") : QString()) + QRegularExpression::escape(pieces.at(i));
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern),
+                                          QRegularExpression::DotMatchesEverythingOption);
+        QVERIFY2(expected.match(messageText()).hasMatch(), qPrintable(messageText()));
+        QVERIFY(messageHasOk());
+    }
+
     void closingTheMainWindowEndsTheRun_data()
     {
         QTest::addColumn<bool>("whileToolRuns");
@@ -594,6 +854,18 @@ private:
     }
 
     bool toolRan() const { return QFile::exists(m_record); }
+
+    // Every file under `folder` by its relative path, with its bytes.
+    static QMap<QString, QByteArray> filesUnder(const QString &folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            files.insert(QDir(folder).relativeFilePath(file), readFile(file));
+        }
+        return files;
+    }
 
     void pressProcess()
     {
