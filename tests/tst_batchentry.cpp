@@ -59,6 +59,37 @@ private slots:
         QCOMPARE(BatchEntry::isMarked(BatchEntry::fields(entry).at(0)), marked);
     }
 
+    void namesOneMovie_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("oneMovie");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("as queued") << "/films/clip.mp4~~~/films/~~~/films/clip.mp4" << true << "/films/clip.mp4";
+        QTest::newRow("root folder") << "/clip.mp4~~~/~~~/clip.mp4" << true << "/clip.mp4";
+        QTest::newRow("tildes in the name") << "/tl/a~~~b.mp4~~~/tl/~~~/tl/a~~~b.mp4" << false << "/tl/a~~~b.mp4";
+        QTest::newRow("tildes in the folder") << "/t~~~l/a.mp4~~~/t~~~l/~~~/t~~~l/a.mp4" << false << "/t~~~l/a.mp4";
+        // Splits into three fields, the wrong ones.
+        QTest::newRow("a tilde ending the name") << "/tl/a~~~~/tl/~~~/tl/a~" << false << "/tl/a~";
+        QTest::newRow("four tildes in the name") << "/tl/a~~~~b~~~/tl/~~~/tl/a~~~~b" << false << "/tl/a~~~~b";
+        QTest::newRow("relative folder") << "films/clip.mp4~~~films/~~~films/clip.mp4" << false << "films/clip.mp4";
+        QTest::newRow("folder not leading the source") << "/films/clip.mp4~~~/other/~~~/films/clip.mp4" << false
+                                                       << "/films/clip.mp4";
+        QTest::newRow("folder in other letter case") << "/Films/clip.mp4~~~/films/~~~/Films/clip.mp4" << false
+                                                     << "/Films/clip.mp4";
+        QTest::newRow("no file name") << "/films/~~~/films/~~~/films/" << false << "/films/";
+        QTest::newRow("two fields") << "/films/clip.mp4~~~/films/" << false << "/films/clip.mp4";
+        QTest::newRow("unrecoverable") << "/a~~~/b/~~~/c" << false << "/c";
+    }
+
+    void namesOneMovie()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, oneMovie);
+        QFETCH(QString, name);
+        QCOMPARE(BatchEntry::namesOneMovie(BatchEntry::fields(entry)), oneMovie);
+        QCOMPARE(BatchEntry::movieName(entry), name);
+    }
+
     void stateForms()
     {
         TestApp app;

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using Line = QString (*)(const QString &);
+Q_DECLARE_METATYPE(Line)
+
 namespace {
 const QString CR(QChar(13));
 const QString Tracks = QStringLiteral("1,2,3,4,5,6");
@@ -162,11 +165,27 @@ private slots:
         QCOMPARE(CommandLine::failureText(exitCode, output, osText, isMacOS), expected);
     }
 
-    void sameFileLine()
+    void movieLines_data()
     {
-        QCOMPARE(CommandLine::sameFileLine(QStringLiteral("/films/a.m4v")),
-                 QStringLiteral("'/films/a.m4v': not converted because the output file is the same as the input file.")
-                     + CR);
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same file") << Line(&CommandLine::sameFileLine)
+                                   << "'/films/a.m4v': not converted because the output file is the same as the input file.";
+        QTest::newRow("same output") << Line(&CommandLine::sameOutputLine)
+                                     << "'/films/a.m4v': not converted because its output file would replace a movie "
+                                        "converted in this batch.";
+        QTest::newRow("no output") << Line(&CommandLine::noOutputLine)
+                                   << "'/films/a.m4v': no output file was written.";
+        QTest::newRow("unreadable entry") << Line(&CommandLine::unreadableEntryLine)
+                                          << "'/films/a.m4v': not converted because its path could not be read from "
+                                             "the list (a path holding \"~~~\" cannot be converted).";
+    }
+
+    void movieLines()
+    {
+        QFETCH(Line, line);
+        QFETCH(QString, expected);
+        QCOMPARE(line(QStringLiteral("/films/a.m4v")), expected + CR);
     }
 
     void baseName_data()

@@ -1,0 +1,99 @@
+#include "platform/FileIdentity.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+// Whether two paths name one file, over a folder holding a movie under several names.
+class TestPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(at("@/films")));
+        QVERIFY(QDir().mkpath(at("@/out")));
+        QVERIFY(write(at("@/films/clip.mp4"), "clip"));
+        QVERIFY(write(at("@/films/other.mp4"), "other"));
+        QCOMPARE(::link(QFile::encodeName(at("@/films/clip.mp4")).constData(),
+                        QFile::encodeName(at("@/out/hard.m4v")).constData()),
+                 0);
+        QVERIFY(QFile::link(at("@/films/clip.mp4"), at("@/out/soft.m4v")));
+        QVERIFY(QFile::link(at("@/films"), at("@/alias")));
+    }
+
+    void sameFile_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("one path") << "@/films/clip.mp4" << "@/films/clip.mp4" << true;
+        QTest::newRow("letter case") << "@/films/clip.mp4" << "@/FILMS/Clip.MP4" << true;
+        QTest::newRow("letter case, neither exists") << "@/out/Movie.M4V" << "@/out/movie.m4v" << true;
+        QTest::newRow("// and /./") << "@/films/clip.mp4" << "@//films/./clip.mp4" << true;
+        QTest::newRow("through .. to a missing file") << "@/out/new.m4v" << "@/films/../out/new.m4v" << true;
+        QTest::newRow("link to the file") << "@/films/clip.mp4" << "@/out/soft.m4v" << true;
+        QTest::newRow("link to the folder") << "@/films/clip.mp4" << "@/alias/clip.mp4" << true;
+        QTest::newRow("missing file in a linked folder") << "@/films/new.m4v" << "@/alias/new.m4v" << true;
+        QTest::newRow("hard link") << "@/films/clip.mp4" << "@/out/hard.m4v" << true;
+        QTest::newRow("two files") << "@/films/clip.mp4" << "@/films/other.mp4" << false;
+        QTest::newRow("a missing file beside a file") << "@/films/clip.m4v" << "@/films/clip.mp4" << false;
+        QTest::newRow("empty paths") << "" << "" << false;
+        QTest::newRow("a NUL cutting the path") << QStringLiteral("@/films/clip.mp4") + QChar(0) + QStringLiteral("/x")
+                                               << "@/films/clip.mp4" << false;
+    }
+
+    void sameFile()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(Paths::sameFile(at(a), at(b)), same);
+        QCOMPARE(Paths::sameFile(at(b), at(a)), same);
+        Paths::FileSet set;
+        set.insert(Paths::FileKey(at(a)));
+        QCOMPARE(set.containsSameFileAs(Paths::FileKey(at(b))), same);
+    }
+
+    void identity()
+    {
+        const FileIdentity clip = FileIdentity::of(at("@/films/clip.mp4"));
+        QVERIFY(clip.exists);
+        QCOMPARE(FileIdentity::of(at("@/out/hard.m4v")), clip);
+        QCOMPARE(FileIdentity::of(at("@/out/soft.m4v")), clip);
+        QVERIFY(FileIdentity::of(at("@/films/other.mp4")) != clip);
+        QVERIFY(!FileIdentity::of(at("@/films/missing.mp4")).exists);
+        QVERIFY(!FileIdentity::of(at("@/films/clip.mp4") + QChar(0)).exists);
+    }
+
+    void removeFile()
+    {
+        QVERIFY(write(at("@/out/gone.m4v"), "partial"));
+        QVERIFY(Paths::removeFile(at("@/out/gone.m4v")));
+        QVERIFY(!QFile::exists(at("@/out/gone.m4v")));
+        QVERIFY(!Paths::removeFile(at("@/out/gone.m4v")));
+        // Cut at the NUL, this would name the movie.
+        QVERIFY(!Paths::removeFile(at("@/films/clip.mp4") + QChar(0) + QStringLiteral("/x")));
+        QVERIFY(QFile::exists(at("@/films/clip.mp4")));
+    }
+
+private:
+    QString at(QString path) const { return path.replace(QLatin1Char('@'), m_dir.path()); }
+
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
