@@ -108,18 +108,19 @@ void App::processBatch()
         found = true;
         const QStringList fields = BatchEntry::fields(entry);
         const QString source = fields.value(0);
+        if (BatchEntry::isMarked(source))
+            continue;
         const QString folderField = fields.value(1);
         const bool namesOneMovie = BatchEntry::namesOneMovie(fields);
         // An entry that does not split into its own paths shows the movie it was queued for.
         const QString label = namesOneMovie ? fields.value(2) : BatchEntry::movieName(entry);
-        if (BatchEntry::isMarked(source))
-            continue;
 
         QString baseName;
         if (namesOneMovie) {
             if (window->cbSaveInSource()->Value())
                 outputFolder = folderField;
-            // The folder field is the source path's leading part, so what follows it is the file name.
+            // The file name is what follows the folder field: both fields were
+            // written from one path, so the cut needs no search for a separator.
             baseName = CommandLine::baseName(source.mid(folderField.size()));
         }
 
