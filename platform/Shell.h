@@ -30,13 +30,14 @@ public:
     // Returns when the tool has ended.
     void Execute(const QString &program, const QStringList &arguments);
 
-    // The tool's exit code. -1: it could not be started (a program path or an
-    // argument holding a NUL is refused before anything starts); -2: it ran past TimeOut;
+    // The tool's exit code. -1: it could not be started, or a NUL in its path or
+    // in an argument refused it before it started; -2: it ran past TimeOut;
     // below 0 otherwise: it crashed or was ended by a signal (minus the signal number).
     int ErrorCode() const { return m_errorCode; }
     // Standard output and standard error together, in the order written;
-    // when ErrorCode is negative, followed by what went wrong. Only the last
-    // KeptOutputBytes are kept, after a line that says the beginning was cut.
+    // when ErrorCode is negative, followed by what went wrong. Of a longer
+    // output only the last KeptOutputBytes are kept, after a line that says
+    // the beginning was cut.
     QString Result() const { return m_result; }
     static constexpr qsizetype KeptOutputBytes = 1024 * 1024;
 

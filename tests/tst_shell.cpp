@@ -156,6 +156,12 @@ private slots:
     // The output is bounded while it is read, not cut once it is all in.
     void endlessOutputKeepsMemoryBounded()
     {
+#if defined(__SANITIZE_ADDRESS__) || QT_HAS_FEATURE(address_sanitizer)
+        // AddressSanitizer holds freed memory aside (256 MB by default), and that counts here too.
+        const long growthLimitKiB = 400 * 1024;
+#else
+        const long growthLimitKiB = 100 * 1024;
+#endif
         const QString tool = writeTool("head -c 300000000 /dev/zero\necho the end\nexit 5");
         const long before = peakMemoryKiB();
         Shell shell;
@@ -163,7 +169,8 @@ private slots:
         const long growth = peakMemoryKiB() - before;
         QCOMPARE(shell.ErrorCode(), 5);
         QVERIFY(shell.Result().endsWith(QStringLiteral("the end\n")));
-        QVERIFY2(growth < 100 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
+        // Collecting it all would take the whole 300 MB, and twice that again as text.
+        QVERIFY2(growth < growthLimitKiB, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
     }
 
     void argumentsArriveUnchanged()
