@@ -206,9 +206,10 @@ private slots:
         QTest::newRow("-0.5") << "-0.5" << qint64(0);
         QTest::newRow("no number") << "yes" << qint64(0);
         QTest::newRow("empty") << "" << qint64(0);
-        QTest::newRow("inf") << "inf" << UnreadableDonationFlag;
-        QTest::newRow("-inf") << "-inf" << UnreadableDonationFlag;
-        QTest::newRow("nan") << "nan" << UnreadableDonationFlag;
+        // Words are no number, so they read as any other text does.
+        QTest::newRow("inf") << "inf" << qint64(0);
+        QTest::newRow("-inf") << "-inf" << qint64(0);
+        QTest::newRow("nan") << "nan" << qint64(0);
         QTest::newRow("1e999") << "1e999" << UnreadableDonationFlag;
         QTest::newRow("-1e999") << "-1e999" << UnreadableDonationFlag;
         QTest::newRow("2^63") << "9223372036854775808" << UnreadableDonationFlag;

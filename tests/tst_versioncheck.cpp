@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("lower") << "2.9" << false;
         QTest::newRow("negative") << "-4" << false;
         QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("inf") << "inf" << false;
+        QTest::newRow("info") << "info" << false;
+        QTest::newRow("Infinity") << "Infinity" << false;
         // Beyond a double's range: the magnitude decides, not the exponent's sign.
         QTest::newRow("too small for a double") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << false;
         QTest::newRow("too large for a double") << QString(400, u'9') + QStringLiteral("e-5") << true;
@@ -192,6 +195,8 @@ private slots:
         QTest::newRow("error status, usable body")
             << 404 << QByteArray("document.write('v3.8');") << true << "3.8";
         QTest::newRow("error page") << 500 << QByteArray("<html>Internal error</html>") << false << "";
+        QTest::newRow("a word where the number goes")
+            << 200 << QByteArray("document.write('vinfo');") << false << "";
         QTest::newRow("text after the number") << 200 << QByteArray("ite('v3.7 beta');") << true
                                                << "3.7 beta";
     }
