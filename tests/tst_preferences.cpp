@@ -469,6 +469,21 @@ private slots:
         QCOMPARE(currentState(app), values(0, true, QString(), QStringLiteral("New"), false));
     }
 
+    // What a save killed before its rename left behind goes with the next save.
+    void saveRemovesWhatKilledSavesLeft()
+    {
+        TestApp app;
+        const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
+        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq")), QByteArray(1024 * 1024, '\0'));
+        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.keep")), "not ours");
+        setState(app, values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true));
+        app->Preferences(QStringLiteral("S"));
+        QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true),
+                                               Version).toUtf8());
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq"))));
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("qvt-prefs.ini.keep"))));
+    }
+
     void killDuringSaveKeepsAWholeFile()
     {
         TestApp app;
