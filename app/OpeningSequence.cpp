@@ -31,7 +31,7 @@ void App::Event_Opening()
     const auto listingItem = SpecialFolder::GetResource(QStringLiteral("defaultpresets.txt"));
     std::optional<QString> listing;
     if (listingItem && listingItem->Exists())
-        listing = TextFile::readAll(listingItem->NativePath());
+        listing = TextFile::readAll(listingItem->NativePath(), PresetListingMaxBytes);
     if (!listing) {
         showMessage(ltErrHBpresets());
         // Let the user read why before the program ends: it ends when that message closes.

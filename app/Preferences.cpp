@@ -228,7 +228,7 @@ void App::Preferences(const QString &mode)
     if (reading) {
         if (!file.Exists())
             TextFile::saveAtomically(file.NativePath(), defaultPreferences());
-        if (const auto text = TextFile::readAll(file.NativePath()))
+        if (const auto text = TextFile::readAll(file.NativePath(), PreferencesMaxBytes))
             applyPreferences(readPreferences(*text, Version()), *this);
         return;
     }
@@ -239,7 +239,8 @@ void App::Preferences(const QString &mode)
     } else {
         // The main window has closed: building a fresh one would run its opening
         // code and save its designed values, so its choices stay as last saved.
-        const auto saved = file.Exists() ? TextFile::readAll(file.NativePath()) : std::nullopt;
+        const auto saved = file.Exists() ? TextFile::readAll(file.NativePath(), PreferencesMaxBytes)
+                                         : std::nullopt;
         values = valuesAfter(readPreferences(saved.value_or(defaultPreferences()), Version()));
         values.hasDonated = hasDonated;
         values.preset = thePreset;

@@ -48,6 +48,10 @@ struct PreferenceValues
 // neither 0 (which opens the about window) nor 1 (which counts as donated).
 inline constexpr qint64 UnreadableDonationFlag = -1;
 
+// A saved file is ten short lines; anything larger is no preferences file and
+// is read as a file that cannot be read.
+inline constexpr qint64 PreferencesMaxBytes = 64 * 1024;
+
 // The file's lines without their ends; "\n", "\r\n" and "\r" each end a line,
 // and a final line end does not start another line.
 QStringList preferenceLines(const QString &fileText);

@@ -41,6 +41,8 @@ QString fetchVersionFile(const QUrl &versionFileUrl)
     HTTPSecureSocket socket;
     socket.Yield = true;
     socket.Secure = true;
+    socket.MaxBodyBytes = MaxVersionFileBytes;
+    socket.TotalTimeoutSeconds = FetchTotalTimeoutSeconds;
     const QString body = socket.Get(versionFileUrl, FetchTimeoutSeconds);
     socket.Close();
     return body;

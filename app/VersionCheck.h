@@ -9,6 +9,11 @@ namespace VersionCheck {
 
 // Seconds without progress after which the fetch gives up.
 inline constexpr int FetchTimeoutSeconds = 5;
+// Seconds after which the fetch gives up however the server keeps it alive:
+// a slow but real connection has the few bytes in long before.
+inline constexpr int FetchTotalTimeoutSeconds = 30;
+// The version file is a few bytes; of a longer body only this much is kept.
+inline constexpr qint64 MaxVersionFileBytes = 64 * 1024;
 
 // The published version in the version file's body: the text after "ite('v" up
 // to the first "');" after it. Without the opening marker the text starts at
@@ -26,7 +31,8 @@ QString questionText(const QString &published);
 // The page the question's "OK" opens.
 QUrl downloadPage();
 
-// The version file's body, or "" when nothing arrived; lets events run meanwhile.
+// The version file's body (its first MaxVersionFileBytes), or "" when nothing
+// arrived; lets events run meanwhile.
 QString fetchVersionFile(const QUrl &versionFileUrl);
 
 // Asks in the message window and opens the download page when the answer is "OK".

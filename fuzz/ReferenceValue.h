@@ -9,8 +9,9 @@
 namespace FuzzInput {
 
 // The leading number of a text as the C library reads it, within the grammar
-// the program accepts: blanks or tabs, [sign] digits [. digits] [e [sign] digits],
-// or "inf"/"nan". strtod is correctly rounded, so Text::val must agree with it.
+// the program accepts: blanks or tabs, [sign] digits [. digits] [e [sign] digits]
+// (strtod's words "inf" and "nan" are no number there, so they never reach it).
+// strtod is correctly rounded, so Text::val must agree with it.
 // (The fuzz targets never set a locale, so strtod's decimal point is ".".)
 inline double referenceValue(const QString &text)
 {
@@ -20,12 +21,6 @@ inline double referenceValue(const QString &text)
     std::string number;
     if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
         number += char(text.at(i++).unicode());
-    const QString word = text.mid(i, 3).toLower();
-    if (word == QLatin1String("nan"))
-        return NAN;
-    if (word == QLatin1String("inf"))
-        return number == "-" ? -INFINITY : INFINITY;
-
     const auto isDigit = [&](qsizetype k) {
         return k < text.size() && text.at(k) >= u'0' && text.at(k) <= u'9';
     };

@@ -71,7 +71,8 @@ QList<FolderItem> FolderItem::Children() const
     QList<FolderItem> children;
     if (!IsFolder())
         return children;
-    QDirIterator entries(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    // Hidden and system entries too: a movie named ".clip.mp4" is a child like any other.
+    QDirIterator entries(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         entries.next();
         const QFileInfo info = entries.fileInfo();

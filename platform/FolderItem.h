@@ -23,7 +23,7 @@ public:
     // Name of the first registered file type whose extensions hold this file's
     // extension (letter case ignored); "" for folders and unknown files.
     QString Type() const;
-    // The direct children, in the order the file system lists them.
+    // The direct children, hidden ones included, in the order the file system lists them.
     QList<FolderItem> Children() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/HTTPSecureSocket.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,7 @@ QString HTTPSecureSocket::Get(const QUrl &url, int timeoutSeconds)
     Close();
     m_status = 0;
     m_timedOut = false;
+    m_bodyCut = false;
 
     QUrl target = url;
     if (Secure && target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
@@ -40,18 +42,47 @@ QString HTTPSecureSocket::Get(const QUrl &url, int timeoutSeconds)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_manager->get(request);
     m_reply = reply;
+    const qint64 maxBody = MaxBodyBytes;
+    // Qt reads ahead into its own buffer; keep that within the bound too.
+    if (maxBody > 0)
+        reply->setReadBufferSize(maxBody);
 
     QByteArray body;
+    const auto take = [&body, reply, maxBody, this] {
+        if (maxBody <= 0) {
+            body += reply->readAll();
+            return;
+        }
+        body += reply->read(maxBody - body.size());
+        if (body.size() >= maxBody)
+            m_bodyCut = true;
+    };
+
     QEventLoop loop;
+    // Precise timers: a coarse one may fire up to 5% early.
+    const qint64 idleLimit = qint64(timeoutSeconds) * 1000;
+    QElapsedTimer sinceProgress;
     QTimer idle;
     idle.setSingleShot(true);
-    const qint64 limit = qint64(timeoutSeconds) * 1000;
-    idle.setInterval(int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
+    idle.setTimerType(Qt::PreciseTimer);
+    QTimer total;
+    total.setSingleShot(true);
+    total.setTimerType(Qt::PreciseTimer);
 
+    const auto startIdle = [&idle](qint64 ms) {
+        idle.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    };
     // Every sign of life starts the time-out again.
-    const auto progress = [&idle, limit] {
-        if (limit > 0)
-            idle.start();
+    const auto progress = [&idle, &sinceProgress, idleLimit, startIdle] {
+        if (idleLimit <= 0)
+            return;
+        sinceProgress.start();
+        if (!idle.isActive())
+            startIdle(idleLimit);
+    };
+    const auto timeOut = [this, &loop] {
+        m_timedOut = true;
+        loop.quit();
     };
     connect(reply, &QNetworkReply::socketStartedConnecting, &loop, progress);
     connect(reply, &QNetworkReply::requestSent, &loop, progress);
@@ -61,22 +92,32 @@ QString HTTPSecureSocket::Get(const QUrl &url, int timeoutSeconds)
     connect(reply, &QNetworkReply::uploadProgress, &loop, progress);
     connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
     // Read as it comes, so a time-out still returns what had arrived.
-    connect(reply, &QNetworkReply::readyRead, &loop, [&body, reply, progress] {
-        body += reply->readAll();
+    connect(reply, &QNetworkReply::readyRead, &loop, [&loop, take, progress, this] {
+        take();
         progress();
+        if (m_bodyCut)
+            loop.quit();
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(&idle, &QTimer::timeout, &loop, [this, &loop] {
-        m_timedOut = true;
-        loop.quit();
+    // The timer runs on from the first progress; the limit counts from the last.
+    connect(&idle, &QTimer::timeout, &loop, [&sinceProgress, idleLimit, startIdle, timeOut] {
+        const qint64 quiet = sinceProgress.elapsed();
+        if (quiet < idleLimit)
+            startIdle(idleLimit - quiet);
+        else
+            timeOut();
     });
+    connect(&total, &QTimer::timeout, &loop, timeOut);
 
     QPointer<HTTPSecureSocket> self(this);
     progress();
+    if (TotalTimeoutSeconds > 0)
+        total.start(int(std::min<qint64>(qint64(TotalTimeoutSeconds) * 1000, std::numeric_limits<int>::max())));
     if (!reply->isFinished())
         loop.exec(Yield ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     idle.stop();
+    total.stop();
 
     // The loop also ends when the program quits, or when a handler that ran
     // meanwhile closed or deleted this client.
@@ -84,8 +125,8 @@ QString HTTPSecureSocket::Get(const QUrl &url, int timeoutSeconds)
         return QString::fromUtf8(body);
     if (m_reply) {
         disconnect(reply, nullptr, &loop, nullptr);
-        if (reply->isOpen())
-            body += reply->readAll();
+        if (reply->isOpen() && !m_bodyCut)
+            take();
         m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!reply->isFinished())
             reply->abort();

@@ -50,6 +50,7 @@ std::optional<FolderItem> GetResource(const QString &name)
 FolderItem Preferences()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // A fresh account may have no such folder yet, and the first save needs it.
     QDir().mkpath(path);
     return FolderItem(path);
 }

@@ -18,6 +18,12 @@ bool equals(const QString &a, const QString &b)
     return compare(a, b) == 0;
 }
 
+QString equalityKey(const QString &text)
+{
+    // The same simple case folding, code point by code point, that compare() applies.
+    return text.toCaseFolded();
+}
+
 qsizetype indexOf(const QString &text, const QString &find, qsizetype start)
 {
     if (text.isEmpty() || find.isEmpty() || start < 0 || start >= text.size())
@@ -45,7 +51,7 @@ void sort(QStringList &list)
     std::vector<Keyed> keyed;
     keyed.reserve(list.size());
     for (const QString &text : std::as_const(list))
-        keyed.push_back({text.toCaseFolded(), text});
+        keyed.push_back({equalityKey(text), text});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed &a, const Keyed &b) { return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0; });
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -136,13 +142,6 @@ double val(const QString &text)
     if (j < text.size() && (text.at(j) == u'+' || text.at(j) == u'-'))
         number.append(char(text.at(j++).unicode()));
     const bool negative = number == "-";
-
-    const QString rest = text.mid(j, 8).toLower();
-    if (rest.startsWith(QLatin1String("nan")))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (rest.startsWith(QLatin1String("inf")))
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
 
     const auto digitsFrom = [&](qsizetype &k) {
         qsizetype n = 0;

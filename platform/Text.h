@@ -16,6 +16,10 @@ bool equals(const QString &a, const QString &b);
 // `start` lies at or beyond the end of `text`.
 qsizetype indexOf(const QString &text, const QString &find, qsizetype start = 0);
 
+// Two texts are equal() exactly when their keys are the same, so a set or a
+// hash of keys finds equal texts without comparing each pair.
+QString equalityKey(const QString &text);
+
 // Index of the first element equal to `value` (letter case ignored), or -1.
 qsizetype indexOf(const QStringList &list, const QString &value);
 
@@ -34,8 +38,8 @@ QString trim(const QString &text);
 QStringList split(const QString &text, const QString &delimiter);
 
 // The leading decimal number of a text (after leading blanks and tabs):
-// [sign] digits [. digits] [e [sign] digits], or "inf", "infinity", "nan".
-// Anything else gives 0. Out-of-range values give +-infinity or 0.
+// [sign] digits [. digits] [e [sign] digits]. Anything else, words such as
+// "inf" or "nan" included, gives 0. Out-of-range values give +-infinity or 0.
 double val(const QString &text);
 
 // Truncates toward zero into *result when the value is finite and fits; false otherwise.

@@ -5,8 +5,16 @@
 #include <optional>
 
 namespace TextFile {
-// The whole file as UTF-8 text; nothing when it cannot be read.
-std::optional<QString> readAll(const QString &path);
-// Replaces the file atomically: a failure or a crash leaves the old file whole.
+
+// The whole file as UTF-8 text. Nothing when it cannot be read, and also when
+// it is no regular file (a folder, a pipe, a device: reading those could block
+// or never end) or holds more than `maxBytes`. Never waits for a writer.
+std::optional<QString> readAll(const QString &path, qint64 maxBytes);
+
+// Replaces the file atomically: true only when every byte reached the disk and
+// the new file took the old one's place. On any failure the old file stays
+// exactly as it was. Only a regular file (or a link to one) is replaced, and
+// temporaries that an interrupted save of the same file left beside it are removed.
 bool saveAtomically(const QString &path, const QString &text);
+
 } // namespace TextFile

@@ -219,6 +219,39 @@ private slots:
         app->isProcessing = false;
     }
 
+    // A hidden movie is a direct child like any other: the accept rule decides.
+    void hiddenChildrenAreTaken_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Add a folder...") << "menu";
+        QTest::newRow("open-documents request") << "open";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void hiddenChildrenAreTaken()
+    {
+        QFETCH(QString, way);
+        TestApp app;
+        app.start();
+        make(QStringLiteral("movies/"));
+        const QString hidden = make(QStringLiteral("movies/.hidden.mp4"));
+        const QString visible = make(QStringLiteral("movies/visible.mp4"));
+        make(QStringLiteral("movies/.hidden.txt"));
+        const QString folder = m_dir.filePath(QStringLiteral("movies"));
+        if (way == QLatin1String("menu")) {
+            setDialogResponderForTesting([&](const FolderItemDialog &) {
+                return std::optional<QStringList>(QStringList{folder});
+            });
+            app->_FileOpenFolder_Action();
+        } else if (way == QLatin1String("open")) {
+            AppleEvent event{QStringLiteral("aevt"), QStringLiteral("odoc"), QStringList{folder}};
+            QVERIFY(app->Event_AppleEventReceived(event, event.eventClass, event.eventID));
+        } else {
+            drop(OpenInstance<Window1>(), {folder});
+        }
+        QCOMPARE(app->theFiles, (QStringList{entryFor(hidden), entryFor(visible)}));
+    }
+
     void openDocuments_data()
     {
         QTest::addColumn<QString>("eventClass");

@@ -167,6 +167,95 @@ private slots:
         QVERIFY2(waited >= 4000 && waited <= 10000, qPrintable(QString::number(waited)));
     }
 
+    // A coarse timer may fire up to 5% early; the limit is never short.
+    void quietLimitIsNeverShort()
+    {
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        server.stayQuiet();
+
+        HTTPSecureSocket socket;
+        prepare(socket);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QString());
+        const qint64 waited = clock.elapsed();
+        QVERIFY(socket.TimedOut());
+        QVERIFY2(waited >= 5000 && waited <= 8000, qPrintable(QString::number(waited)));
+    }
+
+    void endlessBodyStopsAtTheBound()
+    {
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        // Beyond the bound of the test's traffic the server falls silent and
+        // the quiet limit ends the fetch, with all it sent.
+        server.streamWithoutEnd(64 * 1024 * 1024);
+
+        HTTPSecureSocket socket;
+        prepare(socket);
+        socket.MaxBodyBytes = 64 * 1024;
+        QElapsedTimer clock;
+        clock.start();
+        const QString body = socket.Get(server.url(QStringLiteral("/v.js")), 5);
+        QCOMPARE(body, QString(64 * 1024, u'x'));
+        QVERIFY(socket.BodyCut());
+        QVERIFY(!socket.TimedOut());
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(server.bodyBytesSent() < 8 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent())));
+    }
+
+    void longBodyKeepsItsBeginning()
+    {
+        QByteArray body;
+        for (int i = 0; body.size() < 200 * 1024; ++i)
+            body += QByteArray::number(i) + ' ';
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        server.respond(200, body);
+
+        HTTPSecureSocket socket;
+        prepare(socket);
+        socket.MaxBodyBytes = 64 * 1024;
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QString::fromLatin1(body.left(64 * 1024)));
+        QVERIFY(socket.BodyCut());
+        QCOMPARE(socket.HTTPStatusCode(), 200);
+    }
+
+    void bodyWithinTheBoundIsWhole()
+    {
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        server.respond(200, "document.write('v3.7');");
+
+        HTTPSecureSocket socket;
+        prepare(socket);
+        socket.MaxBodyBytes = 64 * 1024;
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QStringLiteral("document.write('v3.7');"));
+        QVERIFY(!socket.BodyCut());
+    }
+
+    void totalTimeOutEndsATricklingFetch()
+    {
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        // One byte every half second for a minute: never quiet for long.
+        server.trickle(QByteArray(120, 'y'), 500);
+
+        HTTPSecureSocket socket;
+        prepare(socket);
+        socket.TotalTimeoutSeconds = 3;
+        QElapsedTimer clock;
+        clock.start();
+        const QString body = socket.Get(server.url(QStringLiteral("/v.js")), 5);
+        const qint64 waited = clock.elapsed();
+        QVERIFY(socket.TimedOut());
+        QVERIFY2(waited >= 3000 && waited <= 4500, qPrintable(QString::number(waited)));
+        // What arrived is kept.
+        QVERIFY2(body.size() >= 3 && body.size() <= 7, qPrintable(body));
+        QCOMPARE(body, QString(body.size(), u'y'));
+    }
+
     void closeEndsAWaitingGet()
     {
         LoopbackHttpsServer server(m_identities.trusted());

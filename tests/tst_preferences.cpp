@@ -209,9 +209,10 @@ private slots:
         QTest::newRow("-0.5") << "-0.5" << qint64(0);
         QTest::newRow("no number") << "yes" << qint64(0);
         QTest::newRow("empty") << "" << qint64(0);
-        QTest::newRow("inf") << "inf" << UnreadableDonationFlag;
-        QTest::newRow("-inf") << "-inf" << UnreadableDonationFlag;
-        QTest::newRow("nan") << "nan" << UnreadableDonationFlag;
+        // Words are no number, so they read as any other text does.
+        QTest::newRow("inf") << "inf" << qint64(0);
+        QTest::newRow("-inf") << "-inf" << qint64(0);
+        QTest::newRow("nan") << "nan" << qint64(0);
         QTest::newRow("1e999") << "1e999" << UnreadableDonationFlag;
         QTest::newRow("-1e999") << "-1e999" << UnreadableDonationFlag;
         QTest::newRow("2^63") << "9223372036854775808" << UnreadableDonationFlag;
@@ -472,6 +473,21 @@ private slots:
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         app->Preferences(QStringLiteral("R"));
         QCOMPARE(currentState(app), values(0, true, QString(), QStringLiteral("New"), false));
+    }
+
+    // What a save killed before its rename left behind goes with the next save.
+    void saveRemovesWhatKilledSavesLeft()
+    {
+        TestApp app;
+        const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
+        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq")), QByteArray(1024 * 1024, '\0'));
+        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.keep")), "not ours");
+        setState(app, values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true));
+        app->Preferences(QStringLiteral("S"));
+        QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true),
+                                               Version).toUtf8());
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq"))));
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("qvt-prefs.ini.keep"))));
     }
 
     void killDuringSaveKeepsAWholeFile()

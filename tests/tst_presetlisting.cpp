@@ -1,8 +1,37 @@
 #include "app/PresetListing.h"
+#include "platform/Text.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
+
+namespace {
+// The listing's rules read step by step, each name searched for in the whole
+// list: the result the one-pass parser must keep, on any input.
+QStringList parsedLineByLine(const QString &listing)
+{
+    QStringList pieces = Text::split(listing, QStringLiteral("\n"));
+    if (pieces.size() < 2)
+        pieces = Text::split(listing, QString(Text::CR));
+    QStringList presets;
+    bool added = false;
+    for (const QString &piece : std::as_const(pieces)) {
+        if (Text::right(Text::trim(piece), 1) == QLatin1String("/") && added) {
+            presets.append(QString());
+            continue;
+        }
+        if (Text::left(piece, 5) == QLatin1String("     ") || Text::left(piece, 4) != QLatin1String("    "))
+            continue;
+        const QString name = Text::trim(piece);
+        if (Text::indexOf(presets, name) >= 0)
+            continue;
+        presets.append(name);
+        added = true;
+    }
+    return presets;
+}
+} // namespace
 
 class TestPresetListing : public QObject
 {
@@ -55,11 +84,79 @@ private slots:
         QCOMPARE(parsed, presets);
     }
 
+    // Names that only letter case tells apart, by the program's one comparison,
+    // including letters whose folding is not plain lower case.
+    void sameResultAsTheRules_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QStringList>("presets");
+        QTest::newRow("case variants")
+            << "G/\n    Fast\n    FAST\n    fAsT 1080p\nH/\n    fast\n    Fast 1080P\n"
+            << QStringList{"Fast", "fAsT 1080p", ""};
+        QTest::newRow("long s and Kelvin sign fold to s and k")
+            << QString::fromUtf8("    Fast\n    Fa\u017Ft\n    \u212Aids\n    kids\n    KIDS\n")
+            << QStringList{"Fast", QString::fromUtf8("\u212Aids")};
+        QTest::newRow("sigmas")
+            << QString::fromUtf8("    \u03A3\u03A3\n    \u03C3\u03C2\n    \u03C2\u03C3\n")
+            << QStringList{QString::fromUtf8("\u03A3\u03A3")};
+        QTest::newRow("sharp s is not ss")
+            << QString::fromUtf8("    Stra\u00DFe\n    STRASSE\n    stra\u1E9Ee\n")
+            << QStringList{QString::fromUtf8("Stra\u00DFe"), "STRASSE"};
+        QTest::newRow("separators around repeats")
+            << "A/\n    One\nB/\nC/\n    ONE\nD/\n    one\n    Two\nE/\n"
+            << QStringList{"One", "", "", "", "Two", ""};
+        QTest::newRow("empty names and separators")
+            << "    \n    \t\n    X\nG/\n    \n    \r\n" << QStringList{"", "X", ""};
+        QTest::newRow("carriage return line feeds with case variants")
+            << "G/\r\n    Fast\r\n    FAST\r\nH/\r\n    Slow\r\n" << QStringList{"Fast", "", "Slow"};
+    }
+
+    void sameResultAsTheRules()
+    {
+        QFETCH(QString, listing);
+        QFETCH(QStringList, presets);
+        QCOMPARE(parsedLineByLine(listing), presets);
+        QStringList parsed;
+        parsePresetListing(listing, parsed);
+        QCOMPARE(parsed, presets);
+    }
+
+    // A generated listing full of repeats in other letter cases, groups and descriptions.
+    void sameResultAsTheRulesOnAMixedListing()
+    {
+        QRandomGenerator random(20261214);
+        const QStringList stems = {QStringLiteral("Fast"), QStringLiteral("Straße"), QStringLiteral("Σίσυφος"),
+                                   QStringLiteral("Kelvin"), QStringLiteral("Ünïcode"), QStringLiteral("ﬁle")};
+        QString listing;
+        for (int line = 0; line < 3000; ++line) {
+            const int kind = random.bounded(10);
+            QString name = stems.at(random.bounded(stems.size())) + QString::number(random.bounded(400));
+            if (random.bounded(2))
+                name = name.toUpper();
+            else if (random.bounded(2))
+                name = name.toLower();
+            if (kind == 0)
+                listing += name + QStringLiteral("/\n");
+            else if (kind == 1)
+                listing += QStringLiteral("        ") + name + QStringLiteral("\n");
+            else
+                listing += QStringLiteral("    ") + name + QStringLiteral("\n");
+        }
+        const QStringList expected = parsedLineByLine(listing);
+        QVERIFY(expected.size() > 500 && expected.count(QString()) > 100);
+        QStringList parsed;
+        parsePresetListing(listing, parsed);
+        QCOMPARE(parsed, expected);
+    }
+
     void appendsToWhatIsThere()
     {
         QStringList parsed{"Kept"};
         parsePresetListing(QStringLiteral("    Kept\n    New\n"), parsed);
         QCOMPARE(parsed, (QStringList{"Kept", "New"}));
+        // What the list held counts as already there, in any letter case.
+        parsePresetListing(QStringLiteral("    KEPT\n    new\n    Third\n"), parsed);
+        QCOMPARE(parsed, (QStringList{"Kept", "New", "Third"}));
     }
 
     // The shipped listing names only presets the installed tool knows.

@@ -2,7 +2,6 @@
 
 #include <QTest>
 
-#include <cmath>
 #include <limits>
 
 class TestText : public QObject
@@ -33,7 +32,14 @@ private slots:
         QTest::newRow("underflow") << "1e-999" << 0.0;
         QTest::newRow("long tiny fraction") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << 0.0;
         QTest::newRow("long huge mantissa") << QString(400, u'9') + QStringLiteral("e-5") << inf;
-        QTest::newRow("infinity") << "inf" << inf;
+        // Only digits, sign, point and exponent make a number: a word is 0.
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("info") << "info" << 0.0;
+        QTest::newRow("Infinity") << "Infinity" << 0.0;
+        QTest::newRow("signed infinity") << "-Infinity" << 0.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("NaN with a sign") << "+NaN" << 0.0;
+        QTest::newRow("hexadecimal stops at x") << "0x1p3" << 0.0;
     }
 
     void val()
@@ -41,11 +47,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(Text::val(text), value);
-    }
-
-    void valOfNan()
-    {
-        QVERIFY(std::isnan(Text::val(QStringLiteral("nan"))));
     }
 
     void truncation_data()

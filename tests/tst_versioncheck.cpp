@@ -1,5 +1,6 @@
 #include "support/LoopbackHttpsServer.h"
 #include "support/TestApp.h"
+#include "support/Watchdog.h"
 
 #include "app/VersionCheck.h"
 #include "platform/Desktop.h"
@@ -149,6 +150,9 @@ private slots:
         QTest::newRow("lower") << "2.9" << false;
         QTest::newRow("negative") << "-4" << false;
         QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("inf") << "inf" << false;
+        QTest::newRow("info") << "info" << false;
+        QTest::newRow("Infinity") << "Infinity" << false;
         // Beyond a double's range: the magnitude decides, not the exponent's sign.
         QTest::newRow("too small for a double") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << false;
         QTest::newRow("too large for a double") << QString(400, u'9') + QStringLiteral("e-5") << true;
@@ -192,6 +196,8 @@ private slots:
         QTest::newRow("error status, usable body")
             << 404 << QByteArray("document.write('v3.8');") << true << "3.8";
         QTest::newRow("error page") << 500 << QByteArray("<html>Internal error</html>") << false << "";
+        QTest::newRow("a word where the number goes")
+            << 200 << QByteArray("document.write('vinfo');") << false << "";
         QTest::newRow("text after the number") << 200 << QByteArray("ite('v3.7 beta');") << true
                                                << "3.7 beta";
     }
@@ -353,6 +359,41 @@ private slots:
 
         QVERIFY2(waited >= 4000 && waited <= 9000, qPrintable(QString::number(waited)));
         QVERIFY(mainWindowWorked);
+        QVERIFY(!answerer.asked);
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // A server that sends a byte now and then keeps the fetch alive, but only so
+    // long: then the opening ends and the files the program was opened with are queued.
+    void openedFilesQueueWhateverTheServerDoes()
+    {
+        TestApp app;
+        recordOpenedUrls();
+        app->msgOK = 1;
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        server.trickle(QByteArray(200, ' '), 2000);
+        app->versionFileUrl = server.url(VersionPath);
+        QTemporaryDir work;
+        const QString movie = work.filePath(QStringLiteral("opened.mp4"));
+        writeFile(movie, "movie");
+
+        // Should the fetch not end by itself, the server goes away and the test fails on the time.
+        QTimer::singleShot(60000, &server, &LoopbackHttpsServer::close);
+        QuestionAnswerer answerer(Answer::OK);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Watchdog watchdog("the opening with a trickling server", 120);
+            app.start({movie});
+        }
+        const qint64 waited = clock.elapsed();
+
+        const qint64 bound = VersionCheck::FetchTotalTimeoutSeconds * 1000;
+        QVERIFY2(waited >= bound && waited < bound + 10000, qPrintable(QString::number(waited)));
+        QCOMPARE(app->theFiles.size(), 1);
+        QVERIFY(app->theFiles.first().startsWith(movie + QStringLiteral("~~~")));
+        QCOMPARE(OpenInstance<Window1>()->FileList()->RowCount(), 1);
         QVERIFY(!answerer.asked);
         QVERIFY(m_opened.isEmpty());
     }

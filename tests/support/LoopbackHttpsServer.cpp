@@ -144,6 +144,13 @@ void LoopbackHttpsServer::trickle(const QByteArray &body, int intervalMs, bool s
     m_stallAfter = stallAfter;
 }
 
+void LoopbackHttpsServer::streamWithoutEnd(qint64 maxBytes)
+{
+    m_mode = Mode::Stream;
+    m_status = 200;
+    m_streamLimit = maxBytes;
+}
+
 void LoopbackHttpsServer::acceptPending()
 {
     while (m_server->hasPendingConnections()) {
@@ -204,6 +211,23 @@ void LoopbackHttpsServer::answer(QSslSocket *socket)
                 socket->disconnectFromHost();
         });
         timer->start();
+        return;
+    }
+    case Mode::Stream: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        auto sent = std::make_shared<qint64>(0);
+        const qint64 limit = m_streamLimit;
+        // Another chunk whenever the last one has gone out.
+        const auto more = [this, socket, sent, limit] {
+            if (socket->encryptedBytesToWrite() + socket->bytesToWrite() > 64 * 1024 || *sent >= limit)
+                return;
+            const QByteArray chunk(int(std::min<qint64>(16 * 1024, limit - *sent)), 'x');
+            socket->write(chunk);
+            *sent += chunk.size();
+            m_bodyBytesSent += chunk.size();
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, more);
+        more();
         return;
     }
     }

@@ -71,6 +71,13 @@ public:
     // or, with `stallAfter`, keeps the connection open and sends nothing more.
     void trickle(const QByteArray &body, int intervalMs, bool stallAfter = false);
 
+    // Sends the head, then body bytes as fast as the client takes them, without
+    // end as far as the client can tell; after `maxBytes` it falls silent but
+    // keeps the connection open, so a test's traffic stays bounded.
+    void streamWithoutEnd(qint64 maxBytes);
+    // Body bytes sent so far on all connections.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
+
     // The request lines ("GET /path HTTP/1.1") received so far.
     QStringList requests() const { return m_requests; }
 
@@ -78,7 +85,7 @@ signals:
     void requestReceived(const QString &requestLine);
 
 private:
-    enum class Mode { Respond, Quiet, Trickle };
+    enum class Mode { Respond, Quiet, Trickle, Stream };
 
     void acceptPending();
     void readRequest(QSslSocket *socket);
@@ -90,6 +97,8 @@ private:
     QByteArray m_body;
     int m_intervalMs = 1000;
     bool m_stallAfter = false;
+    qint64 m_streamLimit = 0;
+    qint64 m_bodyBytesSent = 0;
     QStringList m_requests;
     QList<QPointer<QSslSocket>> m_sockets;
 };

@@ -1,0 +1,363 @@
+#include "support/LoopbackHttpsServer.h"
+#include "support/SmallFileSystem.h"
+#include "support/TestApp.h"
+#include "support/Watchdog.h"
+
+#include "app/Preferences.h"
+#include "app/PresetListing.h"
+#include "app/VersionCheck.h"
+#include "platform/Desktop.h"
+#include "windows/Message.h"
+#include "windows/Window1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The program meets files that are no files, too large, binary or out of
+// reach, and servers that misbehave: it starts, shows its window and ends.
+namespace {
+
+enum class Hostile { Missing, Empty, Pipe, Device, Folder, Huge, Binary, Unreadable };
+
+// Bound on a start or a close; a hang in a system call ends the test program.
+constexpr int StepBoundSeconds = 30;
+
+struct DiskState
+{
+    QString kind;
+    QByteArray content; // of a regular file
+    QString linkTarget;
+
+    friend bool operator==(const DiskState &, const DiskState &) = default;
+};
+
+DiskState diskState(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {QStringLiteral("missing"), {}, {}};
+    if (S_ISLNK(info.st_mode))
+        return {QStringLiteral("link"), {}, QFileInfo(path).symLinkTarget()};
+    if (S_ISDIR(info.st_mode))
+        return {QStringLiteral("folder"), {}, {}};
+    if (S_ISFIFO(info.st_mode))
+        return {QStringLiteral("pipe"), {}, {}};
+    if (!S_ISREG(info.st_mode))
+        return {QStringLiteral("other"), {}, {}};
+    QFile file(path);
+    return {QStringLiteral("file"), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"), {}};
+}
+
+QByteArray binaryBytes()
+{
+    QByteArray bytes;
+    for (int round = 0; round < 16; ++round) {
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char((b * 37 + round) & 0xff));
+    }
+    return bytes;
+}
+
+void removeWhateverIsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+// Puts the hostile thing at `path`; `valid` is what a good file there holds,
+// `hugeLine` is repeated past `hugeBytes` for the huge one.
+void plant(Hostile kind, const QString &path, const QByteArray &valid, const QByteArray &hugeLine, qint64 hugeBytes)
+{
+    removeWhateverIsAt(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    switch (kind) {
+    case Hostile::Missing:
+        break;
+    case Hostile::Empty:
+        writeFile(path, QByteArray());
+        break;
+    case Hostile::Pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        break;
+    case Hostile::Device:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    case Hostile::Folder:
+        QVERIFY(QDir().mkpath(path));
+        writeFile(QDir(path).filePath(QStringLiteral("inside")), valid);
+        break;
+    case Hostile::Huge: {
+        QByteArray huge = valid;
+        huge.reserve(hugeBytes + hugeLine.size());
+        while (huge.size() <= hugeBytes)
+            huge += hugeLine;
+        writeFile(path, huge);
+        break;
+    }
+    case Hostile::Binary:
+        writeFile(path, binaryBytes());
+        break;
+    case Hostile::Unreadable:
+        writeFile(path, valid);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        break;
+    }
+}
+
+bool unreadableNeedsAnotherUser(Hostile kind)
+{
+    return kind == Hostile::Unreadable && ::geteuid() == 0;
+}
+
+void addHostileRows()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("missing") << Hostile::Missing;
+    QTest::newRow("empty") << Hostile::Empty;
+    QTest::newRow("pipe") << Hostile::Pipe;
+    QTest::newRow("device") << Hostile::Device;
+    QTest::newRow("folder") << Hostile::Folder;
+    QTest::newRow("huge") << Hostile::Huge;
+    QTest::newRow("binary") << Hostile::Binary;
+    QTest::newRow("unreadable") << Hostile::Unreadable;
+}
+
+bool isCharacterDevice(const char *path)
+{
+    struct stat info;
+    return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Notes any message window that shows and closes it with its first button.
+class MessageWatcher : public QObject
+{
+public:
+    MessageWatcher()
+    {
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            Message *message = OpenInstance<Message>();
+            if (!message || !message->isVisible())
+                return;
+            texts.append(message->TextArea1()->text());
+            message->PushButton1()->click();
+        });
+        m_poll.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+const QByteArray ValidPreferences = "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestIdentities m_identities;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_identities.setUp());
+        QVERIFY(isCharacterDevice("/dev/zero"));
+    }
+
+    void cleanup()
+    {
+        removeWhateverIsAt(preferencesPath());
+        Desktop::setUrlOpenerForTesting({});
+        TestApp::closeAllWindows();
+    }
+
+    void cleanupTestCase()
+    {
+        // Nothing here may ever have replaced the device a link pointed to.
+        QVERIFY(isCharacterDevice("/dev/zero"));
+    }
+
+    void preferences_data()
+    {
+        addHostileRows();
+    }
+
+    // The file is left as it was unless a save of valid content replaced it.
+    void preferences()
+    {
+        QFETCH(Hostile, kind);
+        TestApp app;
+        if (unreadableNeedsAnotherUser(kind))
+            QSKIP("root reads a file of mode 000; this row needs an ordinary user");
+        const QString path = preferencesPath();
+        plant(kind, path, ValidPreferences, QByteArray(1000, '\n'), PreferencesMaxBytes);
+        if (QTest::currentTestFailed())
+            return;
+        const DiskState before = diskState(path);
+
+        {
+            Watchdog watchdog("the start with a hostile preferences file", StepBoundSeconds);
+            app.start();
+        }
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main && main->isVisible());
+        // A file that cannot be read gives nothing: the flag stays 0.
+        if (kind == Hostile::Huge)
+            QCOMPARE(app->hasDonated, qint64(0));
+
+        const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+        {
+            Watchdog watchdog("closing with a hostile preferences file", StepBoundSeconds);
+            main->Close();
+        }
+        QVERIFY(app->isQuitting());
+
+        const DiskState after = diskState(path);
+        const bool leftAlone = kind == Hostile::Pipe || kind == Hostile::Device || kind == Hostile::Folder;
+        if (leftAlone)
+            QCOMPARE(after, before);
+        else
+            QCOMPARE(after, (DiskState{QStringLiteral("file"), saved, {}}));
+        QVERIFY(isCharacterDevice("/dev/zero"));
+    }
+
+    void presetListing_data()
+    {
+        addHostileRows();
+    }
+
+    // A listing that cannot be read is a missing one; the file is only read.
+    void presetListing()
+    {
+        QFETCH(Hostile, kind);
+        TestApp app;
+        if (unreadableNeedsAnotherUser(kind))
+            QSKIP("root reads a file of mode 000; this row needs an ordinary user");
+        const QString path = app.resourcesDir() + QStringLiteral("/defaultpresets.txt");
+        QFile shipped(shippedResourcesDir() + QStringLiteral("/defaultpresets.txt"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        plant(kind, path, shipped.readAll(), QByteArray("    Preset of a huge listing\n"), PresetListingMaxBytes);
+        if (QTest::currentTestFailed())
+            return;
+        const DiskState before = diskState(path);
+
+        const bool readable = kind == Hostile::Empty || kind == Hostile::Binary;
+        MessageWatcher watcher;
+        {
+            Watchdog watchdog("the start with a hostile preset listing", StepBoundSeconds);
+            app.start();
+        }
+        QVERIFY(OpenInstance<Window1>() || app->isQuitting());
+        if (readable) {
+            QVERIFY(!OpenInstance<Message>() && watcher.texts.isEmpty());
+            QVERIFY(!app->isQuitting());
+            QVERIFY(OpenInstance<Window1>()->isVisible());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(watcher.texts.contains(App::ltErrHBpresets()), 20000);
+            QVERIFY(app->thePresets.isEmpty());
+        }
+        QCOMPARE(diskState(path), before);
+    }
+
+    void versionBody_data()
+    {
+        addHostileRows();
+    }
+
+    // The version file's counterparts: no server, an empty body, a server that
+    // never answers, one that sends without end, a body far beyond the file's
+    // size, binary bytes, and a certificate nobody trusts.
+    void versionBody()
+    {
+        QFETCH(Hostile, kind);
+        TestApp app;
+        QList<QUrl> opened;
+        Desktop::setUrlOpenerForTesting([&opened](const QUrl &url) { opened.append(url); });
+        app->msgOK = 1;
+        LoopbackHttpsServer server(kind == Hostile::Unreadable ? m_identities.untrusted() : m_identities.trusted());
+        QVERIFY(server.listen());
+        switch (kind) {
+        case Hostile::Missing:
+            server.close();
+            break;
+        case Hostile::Empty:
+            server.respond(200, QByteArray());
+            break;
+        case Hostile::Pipe:
+            server.stayQuiet();
+            break;
+        case Hostile::Device:
+            server.streamWithoutEnd(64 * 1024 * 1024);
+            break;
+        case Hostile::Folder:
+            server.respond(403, "<html><body>Index of /files/ is not shown</body></html>");
+            break;
+        case Hostile::Huge:
+            // The version comes only after the part that is read.
+            server.respond(200, QByteArray(VersionCheck::MaxVersionFileBytes, ' ') + "document.write('v9.9');");
+            break;
+        case Hostile::Binary:
+            server.respond(200, binaryBytes());
+            break;
+        case Hostile::Unreadable:
+            server.respond(200, "document.write('v9.9');");
+            break;
+        }
+        app->versionFileUrl = server.url(QStringLiteral("/downloads/quorvantile/files/qvt-version.js"));
+
+        MessageWatcher watcher;
+        {
+            Watchdog watchdog("the start with a hostile version server", 2 * VersionCheck::FetchTotalTimeoutSeconds);
+            app.start();
+        }
+        QVERIFY(OpenInstance<Window1>() && OpenInstance<Window1>()->isVisible());
+        QVERIFY(!app->isQuitting());
+        QVERIFY2(watcher.texts.isEmpty(), qPrintable(watcher.texts.join(u'|')));
+        QVERIFY(opened.isEmpty());
+        if (kind == Hostile::Device)
+            QVERIFY2(server.bodyBytesSent() < 8 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent())));
+    }
+
+    // Closing with the preferences on a full disk: the old file stays byte for
+    // byte, and the program still ends.
+    void closingOnAFullDisk()
+    {
+        TestApp app;
+        const QString path = preferencesPath();
+        SmallFileSystem disk;
+        QString why;
+        if (!disk.mount(QFileInfo(path).absolutePath(), 64, &why))
+            QSKIP(qPrintable(QStringLiteral("no small file system to fill: ") + why));
+        writeFile(path, ValidPreferences);
+        QVERIFY(disk.fill());
+
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(main->TextAreaOutput()->text(), QStringLiteral("/films/"));
+        main->cbCrop()->setValue(false);
+        main->Close();
+        QVERIFY(app->isQuitting());
+        QCOMPARE(diskState(path), (DiskState{QStringLiteral("file"), ValidPreferences, {}}));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("qvt-prefs.ini")}));
+    }
+};
+
+QTEST_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
