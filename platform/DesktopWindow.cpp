@@ -33,7 +33,9 @@ void DesktopWindow::construct()
 {
     Layout();
     CreateControls();
-    // The toolbar exists only now; the design counts below it.
+    // The toolbar exists only now; the design and the limits count below it.
+    setContentMinimumSize(contentMinimumSize().width(), contentMinimumSize().height());
+    setContentMaximumSize(contentMaximumSize().width(), contentMaximumSize().height());
     if (m_designSize.isValid())
         setContentSize(m_designSize.width(), m_designSize.height());
     m_constructed = true;

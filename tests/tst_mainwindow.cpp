@@ -4,6 +4,7 @@
 #include "windows/Window1.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QTest>
 
 class TestMainWindow : public QObject
@@ -66,6 +67,26 @@ private slots:
         QCOMPARE(main->GroupBox1()->geometry(), QRect(20, 450 - 20 - 225, 569, 225));
         // The settings keep their place inside the box.
         QCOMPARE(main->cbCrop()->geometry().topLeft(), QPoint(243 - 20, 525 - 445));
+    }
+
+    // The limits count the content area below the menu bar and the toolbar.
+    void windowLimitsLeaveTheDesignedContentArea()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QVERIFY(main->Toolbar11()->isVisible());
+        const QSize chrome = main->size() - main->content()->size();
+        QVERIFY(chrome.height() >= main->menuBar()->height() + main->Toolbar11()->height());
+        QCOMPARE(main->minimumSize(), QSize(609, 450) + chrome);
+        QCOMPARE(main->maximumSize(), QSize(32000, 32000) + chrome);
+
+        // Made as small as the window allows, the whole settings box still shows.
+        main->resize(main->minimumSize());
+        QTRY_COMPARE(main->content()->size(), QSize(609, 450));
+        QCOMPARE(main->FileList()->height(), 141);
+        const QRect box = main->GroupBox1()->geometry();
+        QCOMPARE(box.bottom() + 1, 450 - 20);
+        QVERIFY(main->content()->rect().contains(box));
     }
 
     void largerWindowStretchesListAndBox()
