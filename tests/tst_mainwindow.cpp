@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 class TestMainWindow : public QObject
 {
@@ -139,6 +141,41 @@ private slots:
         QCOMPARE(order.indexOf(toolbar->tbProcess), 0);
         QCOMPARE(order.indexOf(toolbar->tbStartOver), 1);
         QCOMPARE(order.indexOf(toolbar->ToolItem2), 2);
+    }
+
+    // Hovering a toolbar item shows no tooltip, not even its caption.
+    void toolbarItemsHaveNoTooltip_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Process") << "tbProcess";
+        QTest::newRow("Start over") << "tbStartOver";
+    }
+
+    void toolbarItemsHaveNoTooltip()
+    {
+        QFETCH(QString, item);
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        Toolbar1 *toolbar = main->Toolbar11();
+        QAction *action = toolbar->findChild<QAction *>(item);
+        QVERIFY(action);
+        QWidget *button = toolbar->widgetForAction(action);
+        QVERIFY(button && button->isVisible());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        const QPoint inside = button->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+        QCoreApplication::sendEvent(button, &hover);
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString());
+
+        // The same kind of event does show a tooltip where one is set.
+        main->PushButton1()->setToolTip(QStringLiteral("probe"));
+        QHelpEvent other(QEvent::ToolTip, QPoint(2, 2), main->PushButton1()->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(main->PushButton1(), &other);
+        QVERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
     }
 
     void toolbarItemsReachTheHandler()
