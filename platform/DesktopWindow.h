@@ -25,6 +25,9 @@ public:
     // Lets events run until the shown window is on screen and drawn, for at
     // most `milliseconds`. Returns whether it is on screen.
     bool waitUntilExposed(int milliseconds);
+    // Shows the window above the program's other windows, which take no input
+    // until it closes; returns at once.
+    void ShowBlocking();
     // Shows the window modally and returns once it has closed.
     void ShowModal();
     void Close();
