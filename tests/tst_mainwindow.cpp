@@ -1,5 +1,7 @@
 #include "support/TestApp.h"
 
+#include "app/Startup.h"
+
 #include "windows/Toolbar1.h"
 #include "windows/Window1.h"
 
@@ -14,15 +16,20 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    Window1 *startedWindow(TestApp &app)
+    // The main window after a start, or nullptr; callers verify it.
+    static Window1 *startedWindow(TestApp &app)
     {
         app.start();
-        Window1 *main = OpenInstance<Window1>();
-        [&] { QVERIFY(main); }();
-        return main;
+        return OpenInstance<Window1>();
     }
 
 private slots:
+    // The icon, name and file types, set up as the program does before its application object.
+    void initTestCase()
+    {
+        Startup::InitApplication();
+    }
+
     void controlsAtDesignSize_data()
     {
         QTest::addColumn<QString>("name");
@@ -49,6 +56,7 @@ private slots:
         QFETCH(QRect, geometry);
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         QCOMPARE(main->Width(), 609);
         QCOMPARE(main->Height(), 690);
         QWidget *control = main->control<QWidget>(name);
@@ -61,6 +69,7 @@ private slots:
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         main->setContentSize(100, 100);
         QCOMPARE(main->Width(), 609);
         QCOMPARE(main->Height(), 450);
@@ -76,6 +85,7 @@ private slots:
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         QVERIFY(main->Toolbar11()->isVisible());
         const QSize chrome = main->size() - main->content()->size();
         QVERIFY(chrome.height() >= main->menuBar()->height() + main->Toolbar11()->height());
@@ -95,6 +105,7 @@ private slots:
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         main->setContentSize(900, 800);
         QCOMPARE(main->Width(), 900);
         QCOMPARE(main->Height(), 800);
@@ -122,13 +133,26 @@ private slots:
         QCOMPARE(main->TextAreaOutput()->textColor(), QColor(102, 102, 102));
         QVERIFY(main->ProcInfo()->font().italic());
         QCOMPARE(main->FileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(main->windowIcon().isNull() == QApplication::windowIcon().isNull());
+    }
+
+    void windowIconIsTheApplicationIcon()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QVERIFY(main);
+        const QIcon icon = main->windowIcon();
+        QVERIFY(!icon.isNull());
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32, 48, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        QCOMPARE(icon.pixmap(QSize(48, 48)).deviceIndependentSize().toSize(), QSize(48, 48));
     }
 
     void toolbarItems()
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         Toolbar1 *toolbar = main->Toolbar11();
         QCOMPARE(toolbar->tbProcess->objectName(), QStringLiteral("tbProcess"));
         QCOMPARE(toolbar->tbProcess->text(), QStringLiteral("Process"));
@@ -156,6 +180,7 @@ private slots:
         QFETCH(QString, item);
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         Toolbar1 *toolbar = main->Toolbar11();
         QAction *action = toolbar->findChild<QAction *>(item);
         QVERIFY(action);
@@ -182,6 +207,7 @@ private slots:
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         app->theFiles = {QStringLiteral("/a.mp4~~~/~~~/a.mp4")};
         main->ShowFileList(QStringLiteral("S"));
 
