@@ -9,8 +9,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>

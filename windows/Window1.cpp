@@ -15,7 +15,6 @@
 #include "windows/Toolbar1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScreen>
