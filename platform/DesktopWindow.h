@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-
 // Base of the program's windows. Sizes and positions of a design count in the
 // content area below the menu bar and the toolbar.
 class DesktopWindow : public QMainWindow

@@ -55,4 +55,3 @@ bool Toolbar1::eventFilter(QObject *watched, QEvent *event)
         return true;
     return QToolBar::eventFilter(watched, event);
 }
-
