@@ -137,7 +137,6 @@ void Splash::Event_Opening()
 {
     const int year = Desktop::currentYear();
     const QString product = QStringLiteral("Quorvantile v") + App::Instance()->Version();
-    StaticText1()->setText(product);
 
     if (App::Instance()->hasDonated == 1) {
         PPbutton1()->setVisible(false);

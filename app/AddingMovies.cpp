@@ -27,6 +27,14 @@ void appendAcceptedChildren(const FolderItem &folder, QStringList &queue)
     }
 }
 
+void append(const FolderItem &item, QStringList &queue)
+{
+    if (item.IsFolder())
+        appendAcceptedChildren(item, queue);
+    else
+        queue.append(BatchEntry::queued(item));
+}
+
 } // namespace AddingMovies
 
 bool App::_FileOpenFile_Action()
@@ -87,10 +95,7 @@ bool App::Event_AppleEventReceived(const AppleEvent &event, const QString &event
         const FolderItem item(documents.at(i));
         if (!item.Exists())
             continue; // a path that names nothing
-        if (item.IsFolder())
-            AddingMovies::appendAcceptedChildren(item, theFiles);
-        else
-            theFiles.append(BatchEntry::queued(item));
+        AddingMovies::append(item, theFiles);
     }
     Window1::ImplicitInstance()->ShowFileList(QStringLiteral("S"));
     return true;

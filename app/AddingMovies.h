@@ -10,4 +10,7 @@ namespace AddingMovies {
 bool accepts(const FolderItem &child);
 // Appends the queued entries of the folder's accepted direct children.
 void appendAcceptedChildren(const FolderItem &folder, QStringList &queue);
+// What a dropped or handed-over item adds: a folder its accepted direct
+// children, a file itself (whatever its type).
+void append(const FolderItem &item, QStringList &queue);
 } // namespace AddingMovies

@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include "app/BatchEntry.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 

@@ -96,8 +96,9 @@ public:
     static QString ltStartOver(const QString &language = {});
     static QString ltWebPage(const QString &language = {});
 
-private:
     // Ends the program the way closing the main window does.
     void endProgram();
+
+private:
     void checkForNewVersion();
 };

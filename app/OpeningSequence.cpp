@@ -34,11 +34,15 @@ void App::Event_Opening()
         listing = TextFile::readAll(listingItem->NativePath(), PresetListingMaxBytes);
     if (!listing) {
         showMessage(ltErrHBpresets());
-        // Let the user read why before the program ends: it ends when that message closes.
-        if (Message *message = OpenInstance<Message>())
+        // Let the user read why before the program ends: it ends when that message
+        // closes, and until then it stays above the other windows and takes all input,
+        // so no batch or later message can take its place.
+        if (Message *message = OpenInstance<Message>()) {
             connect(message, &DesktopWindow::closed, this, [this] { endProgram(); });
-        else
+            message->ShowBlocking();
+        } else {
             endProgram();
+        }
     }
     parsePresetListing(listing.value_or(QString()), thePresets);
 
@@ -57,5 +61,7 @@ void App::Event_Opening()
         Splash::ImplicitInstance()->Show();
     }
 
-    checkForNewVersion();
+    // A program that ends when the presets message closes asks no further question.
+    if (listing)
+        checkForNewVersion();
 }

@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "app/App.h"
+#include "app/SaveInSource.h"
 #include "platform/StandardFolders.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -125,9 +126,7 @@ PreferenceValues valuesAfter(const QList<PreferenceOp> &ops, PreferenceValues st
             break;
         case PreferenceOp::Kind::SetSaveInSource:
             start.saveInSource = op.on;
-            // As the main window does: ticking save-in-source forgets the chosen folder.
-            if (op.on)
-                start.outputText.clear();
+            start.outputText = SaveInSource::outputFolder(op.on, start.outputText);
             break;
         case PreferenceOp::Kind::SetOutputText:
             start.outputText = op.text;

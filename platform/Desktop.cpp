@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QPalette>
-#include <QStyleHints>
 #include <QSysInfo>
 
 namespace {

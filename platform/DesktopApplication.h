@@ -41,7 +41,6 @@ public:
                         const QString &longVersion, const QString &shortVersion,
                         const QString &packageInfo);
     QString Version() const { return m_version; }
-    QString LongVersion() const { return m_longVersion; }
 
     // Menu items of every window call the handler registered under their name.
     void AddMenuHandler(const QString &itemName, std::function<bool()> handler);
@@ -87,12 +86,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class DesktopApplicationTestAccess;
     void raiseAppleEvent(const AppleEvent &event);
 
     QString m_version;
-    QString m_longVersion;
-    QString m_packageInfo;
     QHash<QString, std::function<bool()>> m_menuHandlers;
     QString m_executableForTesting;
     bool m_quitting = false;

@@ -9,8 +9,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -33,7 +31,9 @@ void DesktopWindow::construct()
 {
     Layout();
     CreateControls();
-    // The toolbar exists only now; the design counts below it.
+    // The toolbar exists only now; the design and the limits count below it.
+    setContentMinimumSize(contentMinimumSize().width(), contentMinimumSize().height());
+    setContentMaximumSize(contentMaximumSize().width(), contentMaximumSize().height());
     if (m_designSize.isValid())
         setContentSize(m_designSize.width(), m_designSize.height());
     m_constructed = true;
@@ -61,11 +61,18 @@ void DesktopWindow::addControl(const QString &name, QWidget *control)
 }
 
 namespace {
-// Offscreen rendering has no stacking order and complains when asked for one.
 void bringToFront(QWidget *window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    // Offscreen rendering has no stacking order and complains when asked for one.
+    const bool stacked = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacked)
         window->raise();
+    // A window that holds the others' input stays above them and keeps the keyboard.
+    if (QWidget *blocking = QApplication::activeModalWidget(); blocking && blocking != window) {
+        if (stacked)
+            blocking->raise();
+        blocking->activateWindow();
+    }
 }
 } // namespace
 
@@ -92,24 +99,29 @@ bool DesktopWindow::waitUntilExposed(int milliseconds)
     return !m_closed && handle->isExposed();
 }
 
-void DesktopWindow::ShowModal()
+void DesktopWindow::ShowBlocking()
 {
     if (m_closed)
         return;
     if (windowModality() != Qt::ApplicationModal) {
         // Qt applies a new modality only when the window is shown again.
-        const bool wasVisible = isVisible();
-        if (wasVisible)
+        if (isVisible())
             hide();
         setWindowModality(Qt::ApplicationModal);
     }
-    QPointer<DesktopWindow> self(this);
-    QEventLoop loop;
-    connect(this, &DesktopWindow::closed, &loop, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     show();
     bringToFront(this);
     activateWindow();
+}
+
+void DesktopWindow::ShowModal()
+{
+    if (m_closed)
+        return;
+    QEventLoop loop;
+    connect(this, &DesktopWindow::closed, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    ShowBlocking();
     loop.exec(QEventLoop::DialogExec);
 }
 

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-
 // Base of the program's windows. Sizes and positions of a design count in the
 // content area below the menu bar and the toolbar.
 class DesktopWindow : public QMainWindow
@@ -25,6 +24,9 @@ public:
     // Lets events run until the shown window is on screen and drawn, for at
     // most `milliseconds`. Returns whether it is on screen.
     bool waitUntilExposed(int milliseconds);
+    // Shows the window above the program's other windows, which take no input
+    // until it closes; returns at once.
+    void ShowBlocking();
     // Shows the window modally and returns once it has closed.
     void ShowModal();
     void Close();

@@ -2,7 +2,6 @@
 
 #include "platform/Text.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -46,11 +45,6 @@ void registerType(const FileType &type)
         if (!firstTypeByExtension().contains(key))
             firstTypeByExtension().insert(key, type.Name);
     }
-}
-
-QList<FileType> registeredTypes()
-{
-    return types();
 }
 
 void clear()

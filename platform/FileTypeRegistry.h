@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +20,6 @@ struct FileType
 
 namespace FileTypeRegistry {
 void registerType(const FileType &type);
-QList<FileType> registeredTypes();
 void clear();
 // Name of the first registered type whose extensions hold the extension of
 // `fileName`, letter case ignored; "" when none does.

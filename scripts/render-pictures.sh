@@ -3,7 +3,7 @@
 # committed PNGs (so the build itself never needs librsvg):
 #   resources/pictures/NAME.png, NAME@2x.png, NAME@3x.png
 #   resources/appicon/quorvantile-{16,32,48,256}.png and resources/quorvantile.ico
-# Needs: rsvg-convert (Debian package librsvg2-bin) and ImageMagick's convert.
+# Needs: rsvg-convert (Debian package librsvg2-bin), ImageMagick's convert and python3.
 # Runs from any folder; all paths are relative to this script's location.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ art="$res/artwork"
 pictures="$res/pictures"
 appicon="$res/appicon"
 
-for tool in rsvg-convert convert; do
+for tool in rsvg-convert convert python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "render-pictures.sh: '$tool' not found" >&2; exit 1; }
 done
 
@@ -47,8 +47,21 @@ for size in 32 48 256; do
     render "$art/appicon.svg" "$size" "$size" "$appicon/quorvantile-$size.png"
 done
 
-convert "$appicon/quorvantile-16.png" "$appicon/quorvantile-32.png" \
-        "$appicon/quorvantile-48.png" "$appicon/quorvantile-256.png" \
-        "$res/quorvantile.ico"
+# The Windows icon: 48, 32 and 16 px at 8 bits per pixel, then 256, 48, 32 and
+# 16 px at 32 bits per pixel, every image a bitmap (no PNG inside the icon).
+# The 8-bit images take the drawing with hard edges, cut down to 256 colours.
+raw="$(mktemp -d)"
+trap 'rm -rf -- "$raw"' EXIT
+images=()
+for size in 48 32 16; do
+    convert "$appicon/quorvantile-$size.png" -channel A -threshold 50% +channel \
+            -dither None -colors 256 -depth 8 "rgba:$raw/$size-8.rgba"
+    images+=("$size:8:$raw/$size-8.rgba")
+done
+for size in 256 48 32 16; do
+    convert "$appicon/quorvantile-$size.png" -depth 8 "rgba:$raw/$size-32.rgba"
+    images+=("$size:32:$raw/$size-32.rgba")
+done
+python3 "$script_dir/write-ico.py" "$res/quorvantile.ico" "${images[@]}"
 
 echo "render-pictures.sh: pictures written to $(cd -- "$res" && pwd)"

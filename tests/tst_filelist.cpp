@@ -15,6 +15,15 @@ private:
         return OpenInstance<Window1>();
     }
 
+    // What the view shows in each row.
+    static QStringList shownRows(DesktopListBox *list)
+    {
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            rows.append(list->model()->index(row, 0).data(Qt::DisplayRole).toString());
+        return rows;
+    }
+
 private slots:
     void emptyQueue_data()
     {
@@ -72,17 +81,29 @@ private slots:
         for (int i = 0; i < 50; ++i)
             app->theFiles.append(QStringLiteral("/m%1.mp4~~~/~~~/m%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
         main->ShowFileList(QStringLiteral("S"));
+        // One label grows past the list's width, so the column width follows the labels too.
         for (int i = 0; i < 50; i += 7) {
-            app->theFiles[i] = QStringLiteral("Ready : /m%1.mp4~~~~~~").arg(i, 2, 10, QLatin1Char('0'));
+            const QString name = i == 42 ? QString(120, u'x') : QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+            app->theFiles[i] = QStringLiteral("Ready : /%1.mp4~~~~~~").arg(name);
             main->ShowFileList(QStringLiteral("N"));
         }
+        QVERIFY(!main->FileList()->ColumnWidths().isEmpty());
         QStringList expected;
         for (const QString &entry : std::as_const(app->theFiles))
             expected.append(entry.startsWith(QLatin1String("Ready")) ? entry.chopped(6) : entry.section(QStringLiteral("~~~"), 2, 2));
-        QCOMPARE(main->FileList()->rowTexts(), expected);
-        const QStringList shown = main->FileList()->rowTexts();
-        for (int row = 0; row < shown.size(); ++row)
-            QCOMPARE(main->FileList()->model()->index(row, 0).data().toString(), shown.at(row));
+        DesktopListBox *list = main->FileList();
+        QCOMPARE(list->rowTexts(), expected);
+        const QStringList incremental = shownRows(list);
+        const QString incrementalWidths = list->ColumnWidths();
+        const QString incrementalStatus = main->ProcInfo()->text();
+
+        // Rows the list did not draw itself make the next redraw a full rebuild.
+        list->RemoveAllRows();
+        main->ShowFileList(QStringLiteral("N"));
+        QCOMPARE(list->rowTexts(), expected);
+        QCOMPARE(shownRows(list), incremental);
+        QCOMPARE(list->ColumnWidths(), incrementalWidths);
+        QCOMPARE(main->ProcInfo()->text(), incrementalStatus);
     }
 
     void widensForLongLabels_data()

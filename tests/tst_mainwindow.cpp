@@ -1,25 +1,35 @@
 #include "support/TestApp.h"
 
+#include "app/Startup.h"
+
 #include "windows/Toolbar1.h"
 #include "windows/Window1.h"
 
 #include <QAction>
+#include <QMenuBar>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private:
-    Window1 *startedWindow(TestApp &app)
+    // The main window after a start, or nullptr; callers verify it.
+    static Window1 *startedWindow(TestApp &app)
     {
         app.start();
-        Window1 *main = OpenInstance<Window1>();
-        [&] { QVERIFY(main); }();
-        return main;
+        return OpenInstance<Window1>();
     }
 
 private slots:
+    // The icon, name and file types, set up as the program does before its application object.
+    void initTestCase()
+    {
+        Startup::InitApplication();
+    }
+
     void controlsAtDesignSize_data()
     {
         QTest::addColumn<QString>("name");
@@ -46,6 +56,7 @@ private slots:
         QFETCH(QRect, geometry);
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         QCOMPARE(main->Width(), 609);
         QCOMPARE(main->Height(), 690);
         QWidget *control = main->control<QWidget>(name);
@@ -58,6 +69,7 @@ private slots:
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         main->setContentSize(100, 100);
         QCOMPARE(main->Width(), 609);
         QCOMPARE(main->Height(), 450);
@@ -68,10 +80,32 @@ private slots:
         QCOMPARE(main->cbCrop()->geometry().topLeft(), QPoint(243 - 20, 525 - 445));
     }
 
+    // The limits count the content area below the menu bar and the toolbar.
+    void windowLimitsLeaveTheDesignedContentArea()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QVERIFY(main);
+        QVERIFY(main->Toolbar11()->isVisible());
+        const QSize chrome = main->size() - main->content()->size();
+        QVERIFY(chrome.height() >= main->menuBar()->height() + main->Toolbar11()->height());
+        QCOMPARE(main->minimumSize(), QSize(609, 450) + chrome);
+        QCOMPARE(main->maximumSize(), QSize(32000, 32000) + chrome);
+
+        // Made as small as the window allows, the whole settings box still shows.
+        main->resize(main->minimumSize());
+        QTRY_COMPARE(main->content()->size(), QSize(609, 450));
+        QCOMPARE(main->FileList()->height(), 141);
+        const QRect box = main->GroupBox1()->geometry();
+        QCOMPARE(box.bottom() + 1, 450 - 20);
+        QVERIFY(main->content()->rect().contains(box));
+    }
+
     void largerWindowStretchesListAndBox()
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         main->setContentSize(900, 800);
         QCOMPARE(main->Width(), 900);
         QCOMPARE(main->Height(), 800);
@@ -99,13 +133,26 @@ private slots:
         QCOMPARE(main->TextAreaOutput()->textColor(), QColor(102, 102, 102));
         QVERIFY(main->ProcInfo()->font().italic());
         QCOMPARE(main->FileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(main->windowIcon().isNull() == QApplication::windowIcon().isNull());
+    }
+
+    void windowIconIsTheApplicationIcon()
+    {
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QVERIFY(main);
+        const QIcon icon = main->windowIcon();
+        QVERIFY(!icon.isNull());
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32, 48, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        QCOMPARE(icon.pixmap(QSize(48, 48)).deviceIndependentSize().toSize(), QSize(48, 48));
     }
 
     void toolbarItems()
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         Toolbar1 *toolbar = main->Toolbar11();
         QCOMPARE(toolbar->tbProcess->objectName(), QStringLiteral("tbProcess"));
         QCOMPARE(toolbar->tbProcess->text(), QStringLiteral("Process"));
@@ -120,10 +167,47 @@ private slots:
         QCOMPARE(order.indexOf(toolbar->ToolItem2), 2);
     }
 
+    // Hovering a toolbar item shows no tooltip, not even its caption.
+    void toolbarItemsHaveNoTooltip_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Process") << "tbProcess";
+        QTest::newRow("Start over") << "tbStartOver";
+    }
+
+    void toolbarItemsHaveNoTooltip()
+    {
+        QFETCH(QString, item);
+        TestApp app;
+        Window1 *main = startedWindow(app);
+        QVERIFY(main);
+        Toolbar1 *toolbar = main->Toolbar11();
+        QAction *action = toolbar->findChild<QAction *>(item);
+        QVERIFY(action);
+        QWidget *button = toolbar->widgetForAction(action);
+        QVERIFY(button && button->isVisible());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        const QPoint inside = button->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+        QCoreApplication::sendEvent(button, &hover);
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString());
+
+        // The same kind of event does show a tooltip where one is set.
+        main->PushButton1()->setToolTip(QStringLiteral("probe"));
+        QHelpEvent other(QEvent::ToolTip, QPoint(2, 2), main->PushButton1()->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(main->PushButton1(), &other);
+        QVERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+    }
+
     void toolbarItemsReachTheHandler()
     {
         TestApp app;
         Window1 *main = startedWindow(app);
+        QVERIFY(main);
         app->theFiles = {QStringLiteral("/a.mp4~~~/~~~/a.mp4")};
         main->ShowFileList(QStringLiteral("S"));
 

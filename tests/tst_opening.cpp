@@ -1,20 +1,84 @@
+#include "support/Clips.h"
+#include "support/LoopbackHttpsServer.h"
 #include "support/TestApp.h"
 
 #include "about/Splash.h"
+#include "platform/Desktop.h"
 #include "windows/Message.h"
+#include "windows/Toolbar1.h"
 #include "windows/Window1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+namespace {
+
+const QString PresetsText =
+    QStringLiteral("There is a problem with reading presets. Installing HandBrake might solve it.");
+
+// Presses "Process" the way the mouse does, through the window system, so a
+// window that is blocked by another does not hear it.
+void clickProcess(Window1 *main)
+{
+    QWidget *button = main->Toolbar11()->widgetForAction(main->Toolbar11()->tbProcess);
+    QVERIFY(button && button->isVisible());
+    const QPoint at = button->mapTo(main, button->rect().center());
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// Notes every text the message window shows while it runs, and answers a
+// question with "OK" so that a nested wait cannot hold the test.
+class MessageWatcher : public QObject
+{
+public:
+    MessageWatcher()
+    {
+        m_poll.setInterval(10);
+        connect(&m_poll, &QTimer::timeout, this, &MessageWatcher::look);
+        m_poll.start();
+    }
+
+    QStringList texts;
+    bool questionAsked = false;
+
+private:
+    void look()
+    {
+        Message *message = OpenInstance<Message>();
+        if (!message || !message->isVisible())
+            return;
+        const QString text = message->TextArea1()->text();
+        if (texts.isEmpty() || texts.last() != text)
+            texts.append(text);
+        if (message->PushButton2()->isVisible()) {
+            questionAsked = true;
+            message->PushButton1()->click();
+        }
+    }
+
+    QTimer m_poll;
+};
+
+} // namespace
 
 class TestOpening : public QObject
 {
     Q_OBJECT
 
+    TestIdentities m_identities;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_identities.setUp());
+    }
+
     void withTheShippedListing()
     {
         TestApp app;
@@ -49,8 +113,7 @@ private slots:
         app.start();
         Message *message = OpenInstance<Message>();
         QVERIFY(message && message->isVisible());
-        QCOMPARE(message->TextArea1()->text(),
-                 QStringLiteral("There is a problem with reading presets. Installing HandBrake might solve it."));
+        QCOMPARE(message->TextArea1()->text(), PresetsText);
         QVERIFY(app->thePresets.isEmpty());
         // The user reads the message first; the program ends when it closes.
         QVERIFY(!app->isQuitting());
@@ -58,6 +121,116 @@ private slots:
         message->PushButton1()->click();
         QVERIFY(app->isQuitting());
         QVERIFY(!OpenInstance<Window1>());
+    }
+
+    // The presets message stays the window in front: it blocks the main window
+    // and the about window, even though both are shown after it.
+    void presetsMessageBlocksTheOtherWindows()
+    {
+        TestApp app;
+        QVERIFY(QFile::remove(app.resourcesDir() + QStringLiteral("/defaultpresets.txt")));
+        app.start();
+        Message *message = OpenInstance<Message>();
+        Window1 *main = OpenInstance<Window1>();
+        Splash *about = OpenInstance<Splash>();
+        QVERIFY(message && main && about);
+        QVERIFY(main->isVisible() && about->isVisible() && message->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), message);
+        QCOMPARE(QGuiApplication::modalWindow(), message->windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), message);
+
+        // Showing the main window again leaves the message in charge.
+        main->Show();
+        QCOMPARE(QApplication::activeModalWidget(), message);
+        QCOMPARE(message->TextArea1()->text(), PresetsText);
+        QVERIFY(message->PushButton1()->isVisible());
+        QVERIFY(!message->PushButton2()->isVisible());
+    }
+
+    // No version question replaces the presets message: that run asks nothing.
+    void presetsMessageIsNotReplacedByTheVersionQuestion()
+    {
+        TestApp app;
+        QVERIFY(QFile::remove(app.resourcesDir() + QStringLiteral("/defaultpresets.txt")));
+        QList<QUrl> opened;
+        Desktop::setUrlOpenerForTesting([&opened](const QUrl &url) { opened.append(url); });
+        LoopbackHttpsServer server(m_identities.trusted());
+        QVERIFY(server.listen());
+        server.respond(200, "document.write('v9.9');");
+        app->versionFileUrl = server.url(QStringLiteral("/downloads/quorvantile/files/qvt-version.js"));
+
+        MessageWatcher watcher;
+        app.start();
+        QTest::qWait(50);
+
+        QVERIFY(server.requests().isEmpty());
+        QVERIFY(!watcher.questionAsked);
+        QCOMPARE(watcher.texts, QStringList{PresetsText});
+        Message *message = OpenInstance<Message>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->TextArea1()->text(), PresetsText);
+        QVERIFY(!message->PushButton2()->isVisible());
+        QVERIFY(!app->isQuitting());
+
+        message->PushButton1()->click();
+        QVERIFY(app->isQuitting());
+        QVERIFY(opened.isEmpty());
+    }
+
+    // Movies handed to a program that is waiting to end are listed, but
+    // "Process" does nothing until the presets message closes the program.
+    void processDoesNothingWhileThePresetsMessageWaits_data()
+    {
+        QTest::addColumn<bool>("saveInSource");
+        QTest::newRow("save in source") << true;
+        QTest::newRow("no output folder") << false;
+    }
+
+    void processDoesNothingWhileThePresetsMessageWaits()
+    {
+        QFETCH(bool, saveInSource);
+        TestApp app;
+        QVERIFY(QFile::remove(app.resourcesDir() + QStringLiteral("/defaultpresets.txt")));
+        QTemporaryDir movies;
+        const QString movie = movies.filePath(QStringLiteral("clip.mp4"));
+        if (!Clips::make(movie))
+            QSKIP("ffmpeg could not make a test clip");
+
+        MessageWatcher watcher;
+        app.start({movie});
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main);
+        QCOMPARE(app->theFiles.size(), 1);
+        main->cbSaveInSource()->setValue(saveInSource);
+        const QStringList queued = app->theFiles;
+
+        clickProcess(main);
+        QTest::qWait(300);
+
+        QCOMPARE(app->theFiles, queued);
+        QVERIFY(!app->isProcessing);
+        QCOMPARE(watcher.texts, QStringList{PresetsText});
+        Message *message = OpenInstance<Message>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->TextArea1()->text(), PresetsText);
+        QVERIFY(QDir(movies.path()).entryList(QDir::Files) == QStringList{QStringLiteral("clip.mp4")});
+
+        message->PushButton1()->click();
+        QVERIFY(app->isQuitting());
+    }
+
+    // The click above does reach "Process" when nothing blocks the main window.
+    void processClickReachesTheBatch()
+    {
+        TestApp app;
+        writeFile(preferencesPath(), "1\n\n[output]\n\n[v]\n3.6\n");
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main && !OpenInstance<Message>());
+        main->cbSaveInSource()->setValue(true);
+        clickProcess(main);
+        QTRY_VERIFY(OpenInstance<Message>());
+        QCOMPARE(OpenInstance<Message>()->TextArea1()->text(), App::ltProcessedNone());
     }
 
     void withAnEmptyListing()

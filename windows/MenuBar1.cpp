@@ -1,8 +1,6 @@
 #include "windows/MenuBar1.h"
 
 #include "app/App.h"
-#include "platform/WindowRegistry.h"
-#include "windows/Window1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,13 +39,8 @@ void editFocused(const QString &itemName)
 void choose(const MenuBar1::Item &item)
 {
     if (item.kind == MenuBar1::Item::Kind::Quit) {
-        // Quit through the main window's closing handler, so the settings are saved.
-        if (auto *main = OpenInstance<Window1>())
-            main->Close();
-        else if (auto *app = DesktopApplication::ApplicationObject())
-            app->Quit();
-        else
-            QApplication::quit();
+        if (App *app = App::Instance())
+            app->endProgram();
         return;
     }
     if (auto *app = DesktopApplication::ApplicationObject(); app && app->hasMenuHandler(item.name)) {

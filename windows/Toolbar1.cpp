@@ -4,6 +4,7 @@
 #include "app/Pictures.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QWidgetAction>
 
 Toolbar1::Toolbar1(QWidget *parent)
@@ -42,14 +43,15 @@ QAction *Toolbar1::addButton(const QString &name, const QString &caption, const 
     if (icon)
         button->setIcon(icon->icon);
     addAction(button);
+    // An empty tooltip makes Qt show the caption instead: the button hears no tooltip request.
+    if (QWidget *shown = widgetForAction(button))
+        shown->installEventFilter(this);
     return button;
 }
 
-QAction *Toolbar1::item(const QString &name) const
+bool Toolbar1::eventFilter(QObject *watched, QEvent *event)
 {
-    for (QAction *action : actions()) {
-        if (action->objectName() == name)
-            return action;
-    }
-    return nullptr;
+    if (event->type() == QEvent::ToolTip && watched->parent() == this)
+        return true;
+    return QToolBar::eventFilter(watched, event);
 }

@@ -17,10 +17,11 @@ public:
     QAction *tbStartOver = nullptr;
     QAction *ToolItem2 = nullptr;
 
-    QAction *item(const QString &name) const;
-
 signals:
     void pressed(QAction *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addButton(const QString &name, const QString &caption, const struct Picture *icon);

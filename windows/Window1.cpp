@@ -3,6 +3,7 @@
 #include "app/AddingMovies.h"
 #include "app/App.h"
 #include "app/BatchEntry.h"
+#include "app/SaveInSource.h"
 #include "app/VideoFileTypes.h"
 #include "platform/DragItem.h"
 #include "platform/FileDialogs.h"
@@ -15,7 +16,6 @@
 #include "windows/Toolbar1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScreen>
@@ -205,12 +205,11 @@ void Window1::PushButton1_Pressed()
 
 void Window1::cbSaveInSource_ValueChanged()
 {
-    if (cbSaveInSource()->Value()) {
-        PushButton1()->setEnabled(false);
-        TextAreaOutput()->setText(QString());
-    } else {
-        PushButton1()->setEnabled(true);
-    }
+    const bool inSource = cbSaveInSource()->Value();
+    PushButton1()->setEnabled(!inSource);
+    const QString folder = SaveInSource::outputFolder(inSource, TextAreaOutput()->text());
+    if (folder != TextAreaOutput()->text())
+        TextAreaOutput()->setText(folder);
 }
 
 bool Window1::FileList_KeyDown(const QString &key)
@@ -246,12 +245,8 @@ void Window1::Event_DropObject(const QList<DragItem> &items)
     if (app->cleanList)
         app->initFields(QStringLiteral("A"));
     for (const DragItem &dragged : items) {
-        if (!dragged.FolderItemAvailable)
-            continue;
-        if (dragged.item.IsFolder())
-            AddingMovies::appendAcceptedChildren(dragged.item, app->theFiles);
-        else
-            app->theFiles.append(BatchEntry::queued(dragged.item));
+        if (dragged.FolderItemAvailable)
+            AddingMovies::append(dragged.item, app->theFiles);
     }
     ShowFileList(QStringLiteral("S"));
 }
