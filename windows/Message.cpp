@@ -5,7 +5,6 @@
 #include "windows/MenuBar1.h"
 #include "windows/Window1.h"
 
-
 Message::Message() = default;
 
 void Message::Layout()
