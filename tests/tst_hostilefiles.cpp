@@ -1,3 +1,4 @@
+#include "support/DeviceNode.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
@@ -64,8 +65,15 @@ QByteArray binaryBytes()
     return bytes;
 }
 
+// The device that a "device" row links to, beside the planted path.
+QString deviceBeside(const QString &path)
+{
+    return path + QStringLiteral(".zero-device");
+}
+
 void removeWhateverIsAt(const QString &path)
 {
+    QFile::remove(deviceBeside(path));
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         QDir(path).removeRecursively();
@@ -89,7 +97,8 @@ void plant(Hostile kind, const QString &path, const QByteArray &valid, const QBy
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         break;
     case Hostile::Device:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QVERIFY(makeZeroDevice(deviceBeside(path)));
+        QVERIFY(QFile::link(deviceBeside(path), path));
         break;
     case Hostile::Folder:
         QVERIFY(QDir().mkpath(path));
@@ -118,6 +127,11 @@ bool unreadableNeedsAnotherUser(Hostile kind)
     return kind == Hostile::Unreadable && ::geteuid() == 0;
 }
 
+bool deviceNeedsRoot(Hostile kind)
+{
+    return kind == Hostile::Device && ::geteuid() != 0;
+}
+
 void addHostileRows()
 {
     QTest::addColumn<Hostile>("kind");
@@ -129,12 +143,6 @@ void addHostileRows()
     QTest::newRow("huge") << Hostile::Huge;
     QTest::newRow("binary") << Hostile::Binary;
     QTest::newRow("unreadable") << Hostile::Unreadable;
-}
-
-bool isCharacterDevice(const char *path)
-{
-    struct stat info;
-    return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 // Notes any message window that shows and closes it with its first button.
@@ -176,7 +184,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_identities.setUp());
-        QVERIFY(isCharacterDevice("/dev/zero"));
+        QVERIFY(isCharacterDevice(QStringLiteral("/dev/zero")));
     }
 
     void cleanup()
@@ -189,7 +197,7 @@ private slots:
     void cleanupTestCase()
     {
         // Nothing here may ever have replaced the device a link pointed to.
-        QVERIFY(isCharacterDevice("/dev/zero"));
+        QVERIFY(isCharacterDevice(QStringLiteral("/dev/zero")));
     }
 
     void preferences_data()
@@ -204,6 +212,8 @@ private slots:
         TestApp app;
         if (unreadableNeedsAnotherUser(kind))
             QSKIP("root reads a file of mode 000; this row needs an ordinary user");
+        if (deviceNeedsRoot(kind))
+            QSKIP("making a device node of the test's own needs root");
         const QString path = preferencesPath();
         plant(kind, path, ValidPreferences, QByteArray(1000, '\n'), PreferencesMaxBytes);
         if (QTest::currentTestFailed())
@@ -233,7 +243,9 @@ private slots:
             QCOMPARE(after, before);
         else
             QCOMPARE(after, (DiskState{QStringLiteral("file"), saved, {}}));
-        QVERIFY(isCharacterDevice("/dev/zero"));
+        if (kind == Hostile::Device)
+            QVERIFY(isCharacterDevice(deviceBeside(path)));
+        QVERIFY(isCharacterDevice(QStringLiteral("/dev/zero")));
     }
 
     void presetListing_data()
@@ -248,6 +260,8 @@ private slots:
         TestApp app;
         if (unreadableNeedsAnotherUser(kind))
             QSKIP("root reads a file of mode 000; this row needs an ordinary user");
+        if (deviceNeedsRoot(kind))
+            QSKIP("making a device node of the test's own needs root");
         const QString path = app.resourcesDir() + QStringLiteral("/defaultpresets.txt");
         QFile shipped(shippedResourcesDir() + QStringLiteral("/defaultpresets.txt"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
@@ -272,6 +286,8 @@ private slots:
             QVERIFY(app->thePresets.isEmpty());
         }
         QCOMPARE(diskState(path), before);
+        if (kind == Hostile::Device)
+            QVERIFY(isCharacterDevice(deviceBeside(path)));
     }
 
     void versionBody_data()

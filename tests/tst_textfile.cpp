@@ -1,3 +1,4 @@
+#include "support/DeviceNode.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
 
@@ -116,12 +117,15 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("f.txt"));
+        const QString device = folder.filePath(QStringLiteral("zero"));
+        if (kind == QLatin1String("device") && !makeZeroDevice(device))
+            QSKIP("making a device node of the test's own needs root");
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
         else if (kind == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         else
-            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+            QVERIFY(QFile::link(device, path));
         QVERIFY(!TextFile::saveAtomically(path, QStringLiteral("text\n")));
 
         struct stat info;
@@ -131,10 +135,13 @@ private slots:
         else if (kind == QLatin1String("pipe"))
             QVERIFY(S_ISFIFO(info.st_mode));
         else
-            QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/null"));
-        QCOMPARE(::stat("/dev/null", &info), 0);
-        QVERIFY(S_ISCHR(info.st_mode));
-        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("f.txt")});
+            QCOMPARE(QFileInfo(path).symLinkTarget(), device);
+        QStringList names{QStringLiteral("f.txt")};
+        if (kind == QLatin1String("device")) {
+            QVERIFY(isCharacterDevice(device));
+            names.append(QStringLiteral("zero"));
+        }
+        QCOMPARE(namesIn(folder.path()), names);
     }
 
     // A save killed before its rename leaves "<name>.XXXXXX" behind; the next one
