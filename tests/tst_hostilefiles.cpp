@@ -122,14 +122,14 @@ void plant(Hostile kind, const QString &path, const QByteArray &valid, const QBy
     }
 }
 
-bool unreadableNeedsAnotherUser(Hostile kind)
+// Why a file row cannot run as this user, or nullptr.
+const char *whyRowCannotRun(Hostile kind)
 {
-    return kind == Hostile::Unreadable && ::geteuid() == 0;
-}
-
-bool deviceNeedsRoot(Hostile kind)
-{
-    return kind == Hostile::Device && ::geteuid() != 0;
+    if (kind == Hostile::Unreadable && ::geteuid() == 0)
+        return "root reads a file of mode 000; this row needs an ordinary user";
+    if (kind == Hostile::Device && ::geteuid() != 0)
+        return "making a device node of the test's own needs root";
+    return nullptr;
 }
 
 void addHostileRows()
@@ -210,10 +210,8 @@ private slots:
     {
         QFETCH(Hostile, kind);
         TestApp app;
-        if (unreadableNeedsAnotherUser(kind))
-            QSKIP("root reads a file of mode 000; this row needs an ordinary user");
-        if (deviceNeedsRoot(kind))
-            QSKIP("making a device node of the test's own needs root");
+        if (const char *why = whyRowCannotRun(kind))
+            QSKIP(why);
         const QString path = preferencesPath();
         plant(kind, path, ValidPreferences, QByteArray(1000, '\n'), PreferencesMaxBytes);
         if (QTest::currentTestFailed())
@@ -258,10 +256,8 @@ private slots:
     {
         QFETCH(Hostile, kind);
         TestApp app;
-        if (unreadableNeedsAnotherUser(kind))
-            QSKIP("root reads a file of mode 000; this row needs an ordinary user");
-        if (deviceNeedsRoot(kind))
-            QSKIP("making a device node of the test's own needs root");
+        if (const char *why = whyRowCannotRun(kind))
+            QSKIP(why);
         const QString path = app.resourcesDir() + QStringLiteral("/defaultpresets.txt");
         QFile shipped(shippedResourcesDir() + QStringLiteral("/defaultpresets.txt"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));

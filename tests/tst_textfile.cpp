@@ -19,6 +19,17 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Puts a folder, a pipe or a link to `device` at `path`.
+void plantNonFile(const QString &kind, const QString &path, const QString &device)
+{
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(device, path));
+}
+
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -72,13 +83,9 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("f.txt"));
-        if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(path));
-        else if (kind == QLatin1String("pipe"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else if (kind == QLatin1String("device"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == QLatin1String("dangling link"))
+        // Reading the system's zero device is harmless; only saves get a device of their own.
+        plantNonFile(kind, path, QStringLiteral("/dev/zero"));
+        if (kind == QLatin1String("dangling link"))
             QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone")), path));
         // A pipe without a writer would hold a blocking open for ever.
         QVERIFY(!TextFile::readAll(path, 1024).has_value());
@@ -120,12 +127,9 @@ private slots:
         const QString device = folder.filePath(QStringLiteral("zero"));
         if (kind == QLatin1String("device") && !makeZeroDevice(device))
             QSKIP("making a device node of the test's own needs root");
-        if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(path));
-        else if (kind == QLatin1String("pipe"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        else
-            QVERIFY(QFile::link(device, path));
+        plantNonFile(kind, path, device);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!TextFile::saveAtomically(path, QStringLiteral("text\n")));
 
         struct stat info;
