@@ -1,4 +1,5 @@
 #include "support/DeviceNode.h"
+#include "support/FileAccessChecks.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
@@ -125,8 +126,8 @@ void plant(Hostile kind, const QString &path, const QByteArray &valid, const QBy
 // Why a file row cannot run as this user, or nullptr.
 const char *whyRowCannotRun(Hostile kind)
 {
-    if (kind == Hostile::Unreadable && ::geteuid() == 0)
-        return "root reads a file of mode 000; this row needs an ordinary user";
+    if (kind == Hostile::Unreadable && !FileAccessChecks().enforced())
+        return "root reads a file of mode 000 and could not give that power up";
     if (kind == Hostile::Device && ::geteuid() != 0)
         return "making a device node of the test's own needs root";
     return nullptr;
@@ -218,22 +219,26 @@ private slots:
             return;
         const DiskState before = diskState(path);
 
+        QByteArray saved;
         {
-            Watchdog watchdog("the start with a hostile preferences file", StepBoundSeconds);
-            app.start();
-        }
-        Window1 *main = OpenInstance<Window1>();
-        QVERIFY(main && main->isVisible());
-        // A file that cannot be read gives nothing: the flag stays 0.
-        if (kind == Hostile::Huge)
-            QCOMPARE(app->hasDonated, qint64(0));
+            const FileAccessChecks asAnyUser;
+            {
+                Watchdog watchdog("the start with a hostile preferences file", StepBoundSeconds);
+                app.start();
+            }
+            Window1 *main = OpenInstance<Window1>();
+            QVERIFY(main && main->isVisible());
+            // A file that cannot be read gives nothing: the flag stays 0.
+            if (kind == Hostile::Huge || kind == Hostile::Unreadable)
+                QCOMPARE(app->hasDonated, qint64(0));
 
-        const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
-        {
-            Watchdog watchdog("closing with a hostile preferences file", StepBoundSeconds);
-            main->Close();
+            saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+            {
+                Watchdog watchdog("closing with a hostile preferences file", StepBoundSeconds);
+                main->Close();
+            }
+            QVERIFY(app->isQuitting());
         }
-        QVERIFY(app->isQuitting());
 
         const DiskState after = diskState(path);
         const bool leftAlone = kind == Hostile::Pipe || kind == Hostile::Device || kind == Hostile::Folder;
@@ -269,6 +274,7 @@ private slots:
         const bool readable = kind == Hostile::Empty || kind == Hostile::Binary;
         MessageWatcher watcher;
         {
+            const FileAccessChecks asAnyUser;
             Watchdog watchdog("the start with a hostile preset listing", StepBoundSeconds);
             app.start();
         }
