@@ -114,6 +114,7 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // A coarse timer may fire up to 5% early; the limit is never short.
     void silentServerEndsAfterTimeOut()
     {
         LoopbackHttpsServer server(m_identities.trusted());
@@ -128,7 +129,7 @@ private slots:
         clock.start();
         QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QString());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 4000 && waited <= 9000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 5000 && waited <= 8000, qPrintable(QString::number(waited)));
         QVERIFY(socket.TimedOut());
         QVERIFY2(eventRan, "events run while the fetch waits");
         QCOMPARE(server.requests().size(), 1);
@@ -165,23 +166,6 @@ private slots:
         QVERIFY(socket.TimedOut());
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= 4000 && waited <= 10000, qPrintable(QString::number(waited)));
-    }
-
-    // A coarse timer may fire up to 5% early; the limit is never short.
-    void quietLimitIsNeverShort()
-    {
-        LoopbackHttpsServer server(m_identities.trusted());
-        QVERIFY(server.listen());
-        server.stayQuiet();
-
-        HTTPSecureSocket socket;
-        prepare(socket);
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QString());
-        const qint64 waited = clock.elapsed();
-        QVERIFY(socket.TimedOut());
-        QVERIFY2(waited >= 5000 && waited <= 8000, qPrintable(QString::number(waited)));
     }
 
     void endlessBodyStopsAtTheBound()
