@@ -583,8 +583,9 @@ int main(int argc, char *argv[])
     if (argc > 1 && qstrcmp(argv[1], "--save-loop") == 0)
         return runSaveLoop(argc, argv);
 
-    // A home of our own: other suites running at the same time share the
-    // test-mode preferences folder under the real one. The save loop inherits it.
+    // A home of our own from the start: other suites running at the same time
+    // share the test-mode preferences folder under the real one. TestApp then
+    // sets a home of its own, and that is the one the save loop inherits.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
 
