@@ -249,19 +249,13 @@ private slots:
         QCOMPARE(bytesOf(replaced), fullDisk ? old : text.toUtf8());
         if (linked)
             QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
-        const auto expected = [&](const QString &folder, QStringList before) {
-            const QString replacedLine = QFileInfo(replaced).fileName() + QStringLiteral(": ");
-            QStringList after = folderContents(folder);
-            for (QStringList *lines : {&before, &after})
-                lines->removeIf([&](const QString &line) { return line.startsWith(replacedLine); });
-            if (removed && folder == plantIn)
-                before.removeIf([&](const QString &line) { return line.startsWith(name + QStringLiteral(": ")); });
-            return std::pair(after, before);
-        };
-        const auto [configAfter, configExpected] = expected(config, configBefore);
-        QCOMPARE(configAfter, configExpected);
-        const auto [dotfilesAfter, dotfilesExpected] = expected(dotfiles, dotfilesBefore);
-        QCOMPARE(dotfilesAfter, dotfilesExpected);
+        // Only the replaced file and a removed leftover may have changed.
+        const QStringList changed{QFileInfo(replaced).fileName()};
+        const QStringList gone = removed ? QStringList{name} : QStringList{};
+        for (const auto &[folder, before] : {std::pair(config, configBefore), std::pair(dotfiles, dotfilesBefore)}) {
+            QCOMPARE(withoutEntries(folderContents(folder), changed),
+                     withoutEntries(before, folder == plantIn ? changed + gone : changed));
+        }
         if (removed)
             QVERIFY(!QFileInfo::exists(planted));
     }

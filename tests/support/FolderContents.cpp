@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -32,5 +34,14 @@ QStringList folderContents(const QString &folder)
     for (const QString &name :
          dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
         lines.append(name + QStringLiteral(": ") + describe(dir.filePath(name)));
+    return lines;
+}
+
+QStringList withoutEntries(QStringList lines, const QStringList &names)
+{
+    lines.removeIf([&names](const QString &line) {
+        return std::any_of(names.begin(), names.end(),
+                           [&line](const QString &name) { return line.startsWith(name + QStringLiteral(": ")); });
+    });
     return lines;
 }

@@ -6,3 +6,5 @@
 // name and what it is, with a regular file's content, a link's target and a
 // folder's entries. Two equal lists mean nothing in the folder changed.
 QStringList folderContents(const QString &folder);
+// `lines` of folderContents without the entries of these names.
+QStringList withoutEntries(QStringList lines, const QStringList &names);
