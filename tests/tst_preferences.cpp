@@ -112,15 +112,17 @@ QStringList fileLines()
     return lines;
 }
 
-// What each save of the kill tests writes; the preset is long so that a save takes a while.
-PreferenceValues saveLoopValues(int round, qsizetype length = 200000)
+// Lengths of the preset the kill tests save: long so that a save takes a while,
+// and so long that a save spends most of its time writing its temporary.
+constexpr qsizetype SaveLoopLength = 200000;
+constexpr qsizetype LargeSaveLength = 16 * 1024 * 1024;
+
+// What each save of the kill tests writes.
+PreferenceValues saveLoopValues(int round, qsizetype length = SaveLoopLength)
 {
     return values(round % 2, false, QStringLiteral("/srv/movies/out/"),
                   QStringLiteral("preset %1 ").arg(round) + QString(length, u'x'), round % 2 == 1);
 }
-
-// Long enough that a save spends most of its time writing its temporary.
-constexpr qsizetype LargeSaveLength = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -697,7 +699,7 @@ int runSaveLoop(int argc, char *argv[], qsizetype length)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--save-loop") == 0)
-        return runSaveLoop(argc, argv, saveLoopValues(0).preset.size());
+        return runSaveLoop(argc, argv, SaveLoopLength);
     if (argc > 1 && qstrcmp(argv[1], "--save-loop-large") == 0)
         return runSaveLoop(argc, argv, LargeSaveLength);
 
