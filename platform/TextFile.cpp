@@ -267,6 +267,7 @@ void removeInterruptedSaves(const QDir &folder, const QString &fileName)
             removeFile(path);
     }
 }
+
 } // namespace
 
 namespace TextFile {
