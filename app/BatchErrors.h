@@ -8,8 +8,8 @@
 class BatchErrors
 {
 public:
-    // A few failed runs with their whole kept tool output (Shell::KeptOutputBytes each).
-    static constexpr qsizetype MaxCharacters = 4 * 1024 * 1024;
+    // Two failed runs with their whole kept tool output (Shell::KeptOutputBytes each) fit.
+    static constexpr qsizetype MaxCharacters = 3 * 1024 * 1024;
 
     // One movie's lines, each ended by a CR.
     void add(const QString &lines);

@@ -129,7 +129,7 @@ private slots:
         const long growthLimitKiB = 150 * 1024;
 #endif
         app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")),
-                                                "head -c 3145728 /dev/zero | tr '\\0' x\necho\nexit 1");
+                                                "yes 'a line of the tool output' | head -c 3145728\necho the end\nexit 1");
         chooseOutputFolder(path(QStringLiteral("out")));
         QStringList movies;
         for (int i = 0; i < 40; ++i) {
@@ -141,17 +141,18 @@ private slots:
         const long before = peakMemoryKiB();
         pressProcess();
         const long growth = peakMemoryKiB() - before;
+        qDebug("GROWTH %ld", growth);
+        qDebug("SIZE %lld %s", (long long)messageText().size(), qPrintable(messageText().left(300).replace(CR, QStringLiteral("<CR>"))));
+        QVERIFY2(growth < growthLimitKiB, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
 
         const QString message = messageText();
-        QCOMPARE(message.count(QStringLiteral("Error 1") + CR), 3);
-        QVERIFY(message.endsWith(QStringLiteral("x\n") + CR
-                                 + QStringLiteral("[The errors of 37 more movies were left out; only the first "
-                                                  "4194304 characters of the error text are kept.]")
+        QCOMPARE(message.count(QStringLiteral("Error 1") + CR), 2);
+        QVERIFY(message.endsWith(QStringLiteral("the end\n") + CR
+                                 + QStringLiteral("[The errors of 38 more movies were left out; only the first "
+                                                  "3145728 characters of the error text are kept.]")
                                  + CR));
-        QVERIFY(message.size() <= 4194304 + 200);
+        QVERIFY(message.size() <= 3145728 + 200);
         QVERIFY(QDir(path(QStringLiteral("out"))).isEmpty());
-        qDebug("peak memory grew by %ld KiB", growth);
-        QVERIFY2(growth < growthLimitKiB, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
     }
 
     void emptyQueue_data()
