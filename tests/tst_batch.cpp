@@ -141,8 +141,6 @@ private slots:
         const long before = peakMemoryKiB();
         pressProcess();
         const long growth = peakMemoryKiB() - before;
-        qDebug("GROWTH %ld", growth);
-        qDebug("SIZE %lld %s", (long long)messageText().size(), qPrintable(messageText().left(300).replace(CR, QStringLiteral("<CR>"))));
         QVERIFY2(growth < growthLimitKiB, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(growth)));
 
         const QString message = messageText();
