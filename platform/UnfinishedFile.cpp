@@ -23,12 +23,16 @@ namespace {
 // name that fits over it.
 constexpr qsizetype LongestName = 255;
 
+// Ten letters or digits from one draw of the system's generator.
 QString randomPart()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    quint64 bits = QRandomGenerator::system()->generate64();
     QString text;
-    for (int i = 0; i < 10; ++i)
-        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+    for (int i = 0; i < 10; ++i) {
+        text += QLatin1Char(letters[bits % 36]);
+        bits /= 36;
+    }
     return text;
 }
 
