@@ -24,6 +24,7 @@ void App::initFields(const QString &mode)
 {
     Q_UNUSED(mode);
     theFiles.clear();
+    writtenOutputs.clear();
     Window1 *window = Window1::ImplicitInstance();
     DesktopListBox *list = window->FileList();
     list->RemoveAllRows();

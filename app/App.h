@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopApplication.h"
+#include "platform/OutputRecord.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -27,6 +28,8 @@ public:
     QString theExtension;
     QString theToolPath;
     QString osversionText;
+    // The movies this list has written, with their sources; emptied by initFields.
+    OutputRecord writtenOutputs;
     bool isProcessing = false;
     bool cleanList = false;
     qint64 msgOK = 0;
@@ -70,7 +73,13 @@ public:
     static QString ltErrProcessing(const QString &language = {});
     static QString ltErrReadEntry(const QString &language = {});
     static QString ltErrSameFile(const QString &language = {});
+    static QString ltErrQueuedSource(const QString &language = {});
+    static QString ltErrRename(const QString &language = {});
     static QString ltErrSameOutput(const QString &language = {});
+    static QString ltErrSameOutputCase(const QString &language = {});
+    static QString ltErrTempFile(const QString &language = {});
+    static QString ltErrTextCut(const QString &language = {});
+    static QString ltErrTildeEnd(const QString &language = {});
     static QString ltFilesDrag(const QString &language = {});
     static QString ltFilesRead(const QString &language = {});
     static QString ltFolderSelect(const QString &language = {});
@@ -97,7 +106,7 @@ public:
     static QString ltWebPage(const QString &language = {});
 
     // Ends the program the way closing the main window does.
-    void endProgram();
+    void endProgram() override;
 
 private:
     void checkForNewVersion();

@@ -1,12 +1,13 @@
 #include "app/App.h"
 
 #include "app/BatchEntry.h"
+#include "app/BatchErrors.h"
 #include "app/CommandLine.h"
 #include "platform/Desktop.h"
-#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "platform/UnfinishedFile.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
@@ -41,13 +42,6 @@ Paths::FileSet queuedSourceFiles(const QStringList &queue)
     return files;
 }
 
-// Exit code 0 alone is no proof: the tool can refuse a preset, say so, exit 0
-// and write nothing. A movie is a non-empty file that this run wrote.
-bool wroteMovie(const FileStamp &before, const FileStamp &after)
-{
-    return after.exists && after.size > 0 && after != before;
-}
-
 } // namespace
 
 void App::processBatch()
@@ -67,16 +61,16 @@ void App::processBatch()
     // only until "Processing..." does: during the run the windows keep
     // painting, and the pointer stays the usual one over them.
     showMessage(ltProcessing());
-    QString errors;
+    BatchErrors errors;
     const int scrollThreshold = 15;
 
     Window1 *window = Window1::ImplicitInstance();
     QString outputFolder = Text::trim(window->TextAreaOutput()->text());
     if (outputFolder.isEmpty() && !window->cbSaveInSource()->Value())
-        errors += ltErrNoFolder() + Text::CR;
+        errors.add(ltErrNoFolder() + Text::CR);
     if (!errors.isEmpty()) {
         closeMessage();
-        showMessage(errors);
+        showMessage(errors.text());
         endSteps(window);
         return;
     }
@@ -89,8 +83,6 @@ void App::processBatch()
         list->setScrollPosition(0);
     bool found = false;
     const Paths::FileSet queuedSources = queuedSourceFiles(theFiles);
-    // Every output this batch wrote or began to write, so that no later movie replaces it.
-    Paths::FileSet writtenOutputs;
 
     // After every wait: the program may be ending, and the main window gone.
     const auto programEnded = [&] {
@@ -137,40 +129,58 @@ void App::processBatch()
 
         // Converting it could read another movie and write outside its folder.
         if (!namesOneMovie) {
-            errors += CommandLine::unreadableEntryLine(label);
+            errors.add(CommandLine::unreadableEntryLine(label));
             continue;
         }
         const QString outputPath = Paths::join(outputFolder, baseName + theExtension);
         const Paths::FileKey output(outputPath);
-        if (output.sameFileAs(Paths::FileKey(source)) || queuedSources.containsSameFileAs(output)) {
-            errors += CommandLine::sameFileLine(label);
+        if (output.sameFileAs(Paths::FileKey(source))) {
+            errors.add(CommandLine::sameFileLine(label));
             continue;
         }
-        if (writtenOutputs.containsSameFileAs(output)) {
-            errors += CommandLine::sameOutputLine(label);
+        if (queuedSources.containsSameFileAs(output)) {
+            errors.add(CommandLine::queuedSourceLine(label));
+            continue;
+        }
+        const OutputRecord::Claim claim = writtenOutputs.claimOf(outputPath, source);
+        if (claim == OutputRecord::Claim::OtherSource) {
+            errors.add(CommandLine::sameOutputLine(label));
+            continue;
+        }
+        if (claim == OutputRecord::Claim::OtherSourceLetterCase) {
+            errors.add(CommandLine::sameOutputCaseLine(label));
             continue;
         }
 
-        const FileStamp before = FileStamp::of(outputPath);
-        shell.TimeOut = -1;
-        shell.Execute(theToolPath,
-                      CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, outputPath));
-        const FileStamp after = FileStamp::of(outputPath);
-        if (programEnded()) {
-            // The run was cut short: what it wrote is no movie. An older file of that name stays.
-            if (shell.ErrorCode() != 0 && !before.exists && after.exists)
-                Paths::removeFile(outputPath);
-            return;
-        }
-        if (after.exists && after != before)
-            writtenOutputs.insert(Paths::FileKey(outputPath));
-        if (shell.ErrorCode() != 0 || !wroteMovie(before, after)) {
-            errors += CommandLine::failureText(shell.ErrorCode(), shell.Result(), Desktop::osVersionString(),
-                                               Desktop::isMacOS());
-            if (shell.ErrorCode() == 0)
-                errors += CommandLine::noOutputLine(outputPath);
+        // The tool writes beside the final name; an older movie there stays
+        // whole until the new one is finished. Leaving this scope early
+        // (a failure, the program ending) removes what it wrote.
+        UnfinishedFile unfinished(outputPath);
+        QString why;
+        if (!unfinished.create(&why)) {
+            errors.add(CommandLine::tempFileLine(label, why));
             continue;
         }
+        shell.TimeOut = -1;
+        shell.Execute(theToolPath,
+                      CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, unfinished.path()));
+        if (programEnded())
+            return;
+        // Exit code 0 alone is no proof: the tool can refuse a preset, say so,
+        // exit 0 and write nothing.
+        if (shell.ErrorCode() != 0 || !unfinished.hasContent()) {
+            QString lines = CommandLine::failureText(shell.ErrorCode(), shell.Result(), Desktop::osVersionString(),
+                                                     Desktop::isMacOS());
+            if (shell.ErrorCode() == 0)
+                lines += CommandLine::noOutputLine(outputPath);
+            errors.add(lines);
+            continue;
+        }
+        if (!unfinished.moveToFinalName(&why)) {
+            errors.add(CommandLine::renameLine(outputPath, why));
+            continue;
+        }
+        writtenOutputs.add(outputPath, source);
 
         theFiles[i] = BatchEntry::ready(label);
         window->ShowFileList(QStringLiteral("N"));
@@ -183,7 +193,7 @@ void App::processBatch()
     shell.Close();
     closeMessage();
     if (!errors.isEmpty()) {
-        showMessage(errors);
+        showMessage(errors.text());
     } else if (found) {
         window->ProcInfo()->setText(ltConversionFin1() + QStringLiteral(" ") + QString::number(theFiles.size())
                                     + QStringLiteral(" ") + ltConversionFin2());

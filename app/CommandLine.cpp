@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/App.h"
+#include "app/BatchEntry.h"
 #include "platform/Text.h"
 
 namespace CommandLine {
@@ -53,9 +54,29 @@ QString sameFileLine(const QString &label)
     return movieLine(label, App::ltErrSameFile());
 }
 
+QString queuedSourceLine(const QString &label)
+{
+    return movieLine(label, App::ltErrQueuedSource());
+}
+
 QString sameOutputLine(const QString &label)
 {
     return movieLine(label, App::ltErrSameOutput());
+}
+
+QString sameOutputCaseLine(const QString &label)
+{
+    return movieLine(label, App::ltErrSameOutputCase());
+}
+
+QString tempFileLine(const QString &label, const QString &why)
+{
+    return movieLine(label, App::ltErrTempFile() + QStringLiteral(" (") + why + QStringLiteral(")"));
+}
+
+QString renameLine(const QString &output, const QString &why)
+{
+    return movieLine(output, App::ltErrRename() + QStringLiteral(" (") + why + QStringLiteral(")"));
 }
 
 QString noOutputLine(const QString &output)
@@ -65,6 +86,9 @@ QString noOutputLine(const QString &output)
 
 QString unreadableEntryLine(const QString &name)
 {
+    // "clip.mp4~" and the delimiter after it read as "clip.mp4" and "~~~~".
+    if (!name.contains(QLatin1String(BatchEntry::Delimiter)) && name.endsWith(QLatin1Char('~')))
+        return movieLine(name, App::ltErrTildeEnd());
     return movieLine(name, App::ltErrReadEntry());
 }
 

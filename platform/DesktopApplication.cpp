@@ -1,5 +1,7 @@
 #include "platform/DesktopApplication.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFileOpenEvent>
@@ -20,6 +22,7 @@ DesktopApplication::DesktopApplication()
 
 DesktopApplication::~DesktopApplication()
 {
+    TerminationSignals::restoreDefaults();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -113,8 +116,14 @@ void DesktopApplication::Quit()
     QCoreApplication::quit();
 }
 
+void DesktopApplication::endOnTerminationSignals()
+{
+    TerminationSignals::handle([this] { endProgram(); });
+}
+
 int DesktopApplication::run(const std::function<void()> &defaultWindowRequest, const QStringList &documents)
 {
+    endOnTerminationSignals();
     // Before exec() Qt ignores quit(), so the opening sequence runs from the loop.
     QTimer::singleShot(0, this, [this, defaultWindowRequest, documents] {
         startUp(defaultWindowRequest, documents);

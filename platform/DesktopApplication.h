@@ -62,6 +62,11 @@ public:
     // loop must look at isQuitting() before it touches a window again.
     void Quit();
     bool isQuitting() const { return m_quitting; }
+    // Ends the program as the user would; by default it just quits.
+    virtual void endProgram() { Quit(); }
+    // SIGTERM, SIGINT and SIGHUP call endProgram() from the event loop from now
+    // on, until this object is gone. run() does it.
+    void endOnTerminationSignals();
 
     // Runs the program: the opening event, then the default-window request, then
     // the documents the program was started with as one open-documents request.

@@ -55,7 +55,13 @@ private slots:
         ROW(ltErrProcessing, "There was an error processing your movie files");
         ROW(ltErrReadEntry, "not converted because its path could not be read from the list (a path holding \"~~~\" cannot be converted)");
         ROW(ltErrSameFile, "not converted because the output file is the same as the input file");
+        ROW(ltErrQueuedSource, "not converted because its output file would replace another movie in the list");
+        ROW(ltErrRename, "the converted movie could not be given this name");
         ROW(ltErrSameOutput, "not converted because its output file would replace a movie converted in this batch");
+        ROW(ltErrSameOutputCase, "not converted because its output file's name differs only in letter case from that of a movie this list writes");
+        ROW(ltErrTempFile, "not converted because no temporary file for it could be made in the output folder");
+        ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
+        ROW(ltErrTildeEnd, "not converted because its name ends in \"~\", which the list cannot tell apart from its separator \"~~~\"");
         ROW(ltFilesDrag, "Drag video files onto this window...");
         ROW(ltFilesRead, "Number of files read :");
         ROW(ltFolderSelect, "Select Folder...");

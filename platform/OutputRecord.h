@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/FileIdentity.h"
+#include "platform/Paths.h"
+
+#include <QString>
+
+#include <vector>
+
+// The movies one list has written, each with the source it was written for,
+// so that no movie of the list replaces another source's movie.
+class OutputRecord
+{
+public:
+    enum class Claim {
+        Free,                  // no movie of the list has this name
+        OwnMovie,              // written for this very source before: it may be replaced
+        OtherSource,           // written for another source
+        OtherSourceLetterCase, // another source's movie has this name in other letter case only
+    };
+
+    Claim claimOf(const QString &output, const QString &source) const;
+    void add(const QString &output, const QString &source);
+    void clear();
+
+private:
+    struct Written
+    {
+        Paths::FileKey output;
+        QString outputPath;
+        FileIdentity source;
+        QString sourcePath;
+    };
+
+    Paths::FileSet m_outputs;
+    std::vector<Written> m_written;
+};

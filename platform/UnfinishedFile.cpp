@@ -1,0 +1,133 @@
+#include "platform/UnfinishedFile.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+namespace {
+
+// Most file systems take names of at most 255 bytes; the tag must not push a
+// name that fits over it.
+constexpr qsizetype LongestName = 255;
+
+// Ten letters or digits from one draw of the system's generator.
+QString randomPart()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    quint64 bits = QRandomGenerator::system()->generate64();
+    QString text;
+    for (int i = 0; i < 10; ++i) {
+        text += QLatin1Char(letters[bits % 36]);
+        bits /= 36;
+    }
+    return text;
+}
+
+// <folder>/<base><tag><random><extension>, from <folder>/<base><extension>.
+QString unfinishedName(const QString &finalPath)
+{
+    const qsizetype nameStart = std::max(finalPath.lastIndexOf(QLatin1Char('/')),
+                                         finalPath.lastIndexOf(Paths::separator())) + 1;
+    const QString folder = finalPath.left(nameStart);
+    const QString name = finalPath.mid(nameStart);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString added = QLatin1String(UnfinishedFile::Tag) + randomPart() + extension;
+    while (!base.isEmpty() && QFile::encodeName(base + added).size() > LongestName)
+        base.chop(1);
+    return folder + base + added;
+}
+
+} // namespace
+
+UnfinishedFile::UnfinishedFile(const QString &finalPath)
+    : m_finalPath(finalPath)
+{
+}
+
+UnfinishedFile::~UnfinishedFile()
+{
+    remove();
+}
+
+bool UnfinishedFile::create(QString *why)
+{
+    if (!Paths::isUsable(m_finalPath)) {
+        *why = QFile::tr("the path cannot be used");
+        return false;
+    }
+    // Another name on the rare clash: a file that is already there is never taken over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = unfinishedName(m_finalPath);
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_path = candidate;
+            m_made = true;
+            return true;
+        }
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        *why = file.errorString();
+        return false;
+    }
+    *why = QFile::tr("no free name for it");
+    return false;
+}
+
+bool UnfinishedFile::hasContent() const
+{
+    if (!m_made)
+        return false;
+    const QFileInfo file(m_path);
+    return file.isFile() && !file.isSymLink() && file.size() > 0;
+}
+
+bool UnfinishedFile::moveToFinalName(QString *why)
+{
+    if (!m_made)
+        return false;
+#ifdef Q_OS_WIN
+    const QString from = QDir::toNativeSeparators(m_path);
+    const QString to = QDir::toNativeSeparators(m_finalPath);
+    const bool moved = ::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                                     reinterpret_cast<const wchar_t *>(to.utf16()),
+                                     MOVEFILE_REPLACE_EXISTING)
+        != 0;
+    if (!moved)
+        *why = qt_error_string(int(::GetLastError()));
+#else
+    // rename(2) replaces the final name in one step: it names the older file
+    // or the new movie, never neither, never a part of one.
+    const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_finalPath).constData()) == 0;
+    if (!moved)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    if (moved) {
+        m_made = false;
+        return true;
+    }
+    remove();
+    return false;
+}
+
+void UnfinishedFile::remove()
+{
+    if (!m_made)
+        return;
+    m_made = false;
+    Paths::removeFile(m_path);
+}
