@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), limit), QStringLiteral("ite('v3"));
         QVERIFY(socket.TimedOut());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= limit * 1000 && waited <= limit * 1000 + 5000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= limit * 1000 && waited <= limit * 1000 + 3000, qPrintable(QString::number(waited)));
     }
 
     void endlessBodyStopsAtTheBound()

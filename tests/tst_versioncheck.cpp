@@ -370,7 +370,7 @@ private slots:
         const qint64 waited = clock.elapsed();
 
         const qint64 limit = app->versionCheckLimits.quietSeconds * 1000;
-        QVERIFY2(waited >= limit && waited <= limit + 4000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= limit && waited <= limit + 2500, qPrintable(QString::number(waited)));
         QVERIFY(mainWindowWorked);
         QVERIFY(!answerer.asked);
         QVERIFY(m_opened.isEmpty());
