@@ -3,6 +3,7 @@
 #include "about/AboutText.h"
 #include "app/App.h"
 #include "app/Pictures.h"
+#include "app/WebPages.h"
 #include "platform/Desktop.h"
 #include "platform/Text.h"
 #include "windows/MenuBar1.h"
@@ -17,11 +18,6 @@ constexpr int DesignWidth = 398;
 constexpr int DesignHeight = 454;
 // Where the text area lies in the window; its pictures are placed relative to it.
 const QRect TextAreaGeometry(20, 181, 358, 221);
-
-QUrl productPage()
-{
-    return QUrl(QStringLiteral("https://%1/downloads/quorvantile/").arg(QLatin1String(BuildSettings::WebHost)));
-}
 
 QUrl tipPage()
 {
@@ -170,7 +166,7 @@ bool Splash::StaticText2_MouseDown(DesktopLabel *label, int x, int y)
     Q_UNUSED(label);
     Q_UNUSED(x);
     Q_UNUSED(y);
-    Desktop::ShowURL(productPage());
+    Desktop::ShowURL(WebPages::productPage());
     return false;
 }
 

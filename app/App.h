@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/VersionCheck.h"
 #include "platform/DesktopApplication.h"
 #include "platform/OutputRecord.h"
 
@@ -56,6 +57,8 @@ public:
 
     // The version file's address; tests point it at a local server (empty: no check).
     QUrl versionFileUrl;
+    // When the check's fetch gives up; tests shorten them.
+    VersionCheck::FetchLimits versionCheckLimits;
 
     // Text constants: looked up under "App." + name at every use.
     static QString ltAbout(const QString &language = {});

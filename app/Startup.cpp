@@ -3,12 +3,11 @@
 #include "about/Splash.h"
 #include "app/App.h"
 #include "app/VideoFileTypes.h"
+#include "app/WebPages.h"
 #include "platform/Desktop.h"
 #include "platform/Localization.h"
 #include "platform/StandardFolders.h"
 #include "windows/Window1.h"
-
-#include <BuildSettings.h>
 
 #include <QApplication>
 #include <QDir>
@@ -44,8 +43,7 @@ void SetUpApplicationObject(App &app)
 {
     const QString longVersion = QStringLiteral("3.6 - ") + QLatin1String(CopyrightNotice);
     app.setVersionData(3, 6, 0, 0, 3, longVersion, QStringLiteral("3.6"), longVersion);
-    app.versionFileUrl = QUrl(QStringLiteral("https://%1/downloads/quorvantile/files/qvt-version.js")
-                                  .arg(QLatin1String(BuildSettings::WebHost)));
+    app.versionFileUrl = WebPages::versionFile();
     if (const auto resources = SpecialFolder::ResourcesFolder())
         Localization::loadTranslations(QDir(resources->NativePath()));
     app.RegisterMenuHandlers();
@@ -82,7 +80,6 @@ bool App::_About_Action()
 
 bool App::_HelpHelp_Action()
 {
-    Desktop::ShowURL(QUrl(QStringLiteral("https://%1/downloads/quorvantile/")
-                              .arg(QLatin1String(BuildSettings::WebHost))));
+    Desktop::ShowURL(WebPages::productPage());
     return false;
 }

@@ -1,12 +1,11 @@
 #include "app/VersionCheck.h"
 
 #include "app/App.h"
+#include "app/WebPages.h"
 #include "platform/Desktop.h"
 #include "platform/HTTPSecureSocket.h"
 #include "platform/Text.h"
 #include "windows/Message.h"
-
-#include <BuildSettings.h>
 
 namespace VersionCheck {
 
@@ -30,20 +29,14 @@ QString questionText(const QString &published)
     return Text::replaceFirst(App::ltNewVersion(), QStringLiteral("%v"), published);
 }
 
-QUrl downloadPage()
-{
-    return QUrl(QStringLiteral("https://%1/downloads/quorvantile/index.html")
-                    .arg(QLatin1String(BuildSettings::WebHost)));
-}
-
-QString fetchVersionFile(const QUrl &versionFileUrl)
+QString fetchVersionFile(const QUrl &versionFileUrl, FetchLimits limits)
 {
     HTTPSecureSocket socket;
     socket.Yield = true;
     socket.Secure = true;
     socket.MaxBodyBytes = MaxVersionFileBytes;
-    socket.TotalTimeoutSeconds = FetchTotalTimeoutSeconds;
-    const QString body = socket.Get(versionFileUrl, FetchTimeoutSeconds);
+    socket.TotalTimeoutSeconds = limits.totalSeconds;
+    const QString body = socket.Get(versionFileUrl, limits.quietSeconds);
     socket.Close();
     return body;
 }
@@ -61,12 +54,12 @@ void askForDownload(const QString &published)
         return;
     // msgOK is not reset before asking: the close box leaves an earlier answer in place.
     if (app->msgOK == 1)
-        Desktop::ShowURL(downloadPage());
+        Desktop::ShowURL(WebPages::downloadPage());
 }
 
-void run(const QUrl &versionFileUrl, const QString &runningVersion)
+void run(const QUrl &versionFileUrl, const QString &runningVersion, FetchLimits limits)
 {
-    const QString body = fetchVersionFile(versionFileUrl);
+    const QString body = fetchVersionFile(versionFileUrl, limits);
     // The user may have ended the program while the fetch waited.
     App *app = App::Instance();
     if (!app || app->isQuitting())
@@ -83,5 +76,5 @@ void App::checkForNewVersion()
 {
     if (versionFileUrl.isEmpty())
         return;
-    VersionCheck::run(versionFileUrl, Version());
+    VersionCheck::run(versionFileUrl, Version(), versionCheckLimits);
 }

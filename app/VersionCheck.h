@@ -7,11 +7,16 @@
 // published version out of it, and offer the download page when it is greater.
 namespace VersionCheck {
 
-// Seconds without progress after which the fetch gives up.
-inline constexpr int FetchTimeoutSeconds = 5;
-// Seconds after which the fetch gives up however the server keeps it alive:
-// a slow but real connection has the few bytes in long before.
-inline constexpr int FetchTotalTimeoutSeconds = 30;
+// When the fetch gives up; as built, these are the program's own limits.
+struct FetchLimits
+{
+    // Seconds without progress.
+    int quietSeconds = 5;
+    // Seconds in all, however the server keeps the fetch alive: a slow but real
+    // connection has the few bytes in long before.
+    int totalSeconds = 30;
+};
+
 // The version file is a few bytes; of a longer body only this much is kept.
 inline constexpr qint64 MaxVersionFileBytes = 64 * 1024;
 
@@ -28,17 +33,14 @@ bool isNewer(const QString &published, const QString &running);
 // The question put to the user, naming the published version as extracted.
 QString questionText(const QString &published);
 
-// The page the question's "OK" opens.
-QUrl downloadPage();
-
 // The version file's body (its first MaxVersionFileBytes), or "" when nothing
-// arrived; lets events run meanwhile.
-QString fetchVersionFile(const QUrl &versionFileUrl);
+// arrived within the limits; lets events run meanwhile.
+QString fetchVersionFile(const QUrl &versionFileUrl, FetchLimits limits);
 
 // Asks in the message window and opens the download page when the answer is "OK".
 void askForDownload(const QString &published);
 
 // The whole check against the running version.
-void run(const QUrl &versionFileUrl, const QString &runningVersion);
+void run(const QUrl &versionFileUrl, const QString &runningVersion, FetchLimits limits);
 
 } // namespace VersionCheck

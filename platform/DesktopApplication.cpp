@@ -36,12 +36,12 @@ void DesktopApplication::setVersionData(int major, int minor, int bug, int nonRe
                                         const QString &longVersion, const QString &shortVersion,
                                         const QString &packageInfo)
 {
-    // Only the short version is ever read; the rest is kept as the framework takes it.
+    // Nothing asks for the non-release number or the stage code.
     Q_UNUSED(stageCode);
     Q_UNUSED(nonRelease);
-    Q_UNUSED(longVersion);
-    Q_UNUSED(packageInfo);
     m_version = shortVersion;
+    m_longVersion = longVersion;
+    m_packageInfo = packageInfo;
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug));
 }
 

@@ -40,7 +40,11 @@ public:
     void setVersionData(int major, int minor, int bug, int nonRelease, int stageCode,
                         const QString &longVersion, const QString &shortVersion,
                         const QString &packageInfo);
+    // The short version, which the program compares, stores and shows.
     QString Version() const { return m_version; }
+    // Kept as start-up gives them; the program itself reads neither.
+    QString LongVersion() const { return m_longVersion; }
+    QString PackageInfo() const { return m_packageInfo; }
 
     // Menu items of every window call the handler registered under their name.
     void AddMenuHandler(const QString &itemName, const std::function<bool()> &handler);
@@ -94,6 +98,8 @@ private:
     void raiseAppleEvent(const AppleEvent &event);
 
     QString m_version;
+    QString m_longVersion;
+    QString m_packageInfo;
     QHash<QString, std::function<bool()>> m_menuHandlers;
     QString m_executableForTesting;
     bool m_quitting = false;

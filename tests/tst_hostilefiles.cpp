@@ -13,6 +13,7 @@
 #include "windows/Window1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -26,6 +27,17 @@
 namespace {
 
 enum class Hostile { Missing, Empty, Pipe, Device, Folder, Huge, Binary, Unreadable };
+
+enum class HostileServer {
+    NothingListens,
+    EmptyBody,
+    NeverAnswers,
+    SendsWithoutEnd,
+    Forbidden,
+    VersionBeyondTheFileSize,
+    BinaryBody,
+    UntrustedCertificate
+};
 
 // Bound on a start or a close; a hang in a system call ends the test program.
 constexpr int StepBoundSeconds = 30;
@@ -173,6 +185,7 @@ const QByteArray ValidPreferences = "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fa
 } // namespace
 
 Q_DECLARE_METATYPE(Hostile)
+Q_DECLARE_METATYPE(HostileServer)
 
 class TestHostileFiles : public QObject
 {
@@ -294,60 +307,73 @@ private slots:
 
     void versionBody_data()
     {
-        addHostileRows();
+        QTest::addColumn<HostileServer>("behaviour");
+        QTest::newRow("nothing listens") << HostileServer::NothingListens;
+        QTest::newRow("empty body") << HostileServer::EmptyBody;
+        QTest::newRow("never answers") << HostileServer::NeverAnswers;
+        QTest::newRow("sends without end") << HostileServer::SendsWithoutEnd;
+        QTest::newRow("403 page") << HostileServer::Forbidden;
+        QTest::newRow("version beyond the file's size") << HostileServer::VersionBeyondTheFileSize;
+        QTest::newRow("binary body") << HostileServer::BinaryBody;
+        QTest::newRow("untrusted certificate") << HostileServer::UntrustedCertificate;
     }
 
-    // The version file's counterparts: no server, an empty body, a server that
-    // never answers, one that sends without end, a body far beyond the file's
-    // size, binary bytes, and a certificate nobody trusts.
+    // The version file's counterparts of the hostile files: the start ends
+    // within the fetch's limits, asks nothing and opens nothing.
     void versionBody()
     {
-        QFETCH(Hostile, kind);
+        QFETCH(HostileServer, behaviour);
         TestApp app;
         QList<QUrl> opened;
         Desktop::setUrlOpenerForTesting([&opened](const QUrl &url) { opened.append(url); });
         app->msgOK = 1;
-        LoopbackHttpsServer server(kind == Hostile::Unreadable ? m_identities.untrusted() : m_identities.trusted());
+        app->versionCheckLimits = {1, 2};
+        LoopbackHttpsServer server(behaviour == HostileServer::UntrustedCertificate ? m_identities.untrusted()
+                                                                               : m_identities.trusted());
         QVERIFY(server.listen());
-        switch (kind) {
-        case Hostile::Missing:
+        switch (behaviour) {
+        case HostileServer::NothingListens:
             server.close();
             break;
-        case Hostile::Empty:
+        case HostileServer::EmptyBody:
             server.respond(200, QByteArray());
             break;
-        case Hostile::Pipe:
+        case HostileServer::NeverAnswers:
             server.stayQuiet();
             break;
-        case Hostile::Device:
+        case HostileServer::SendsWithoutEnd:
             server.streamWithoutEnd(64 * 1024 * 1024);
             break;
-        case Hostile::Folder:
+        case HostileServer::Forbidden:
             server.respond(403, "<html><body>Index of /files/ is not shown</body></html>");
             break;
-        case Hostile::Huge:
+        case HostileServer::VersionBeyondTheFileSize:
             // The version comes only after the part that is read.
             server.respond(200, QByteArray(VersionCheck::MaxVersionFileBytes, ' ') + "document.write('v9.9');");
             break;
-        case Hostile::Binary:
+        case HostileServer::BinaryBody:
             server.respond(200, binaryBytes());
             break;
-        case Hostile::Unreadable:
+        case HostileServer::UntrustedCertificate:
             server.respond(200, "document.write('v9.9');");
             break;
         }
         app->versionFileUrl = server.url(QStringLiteral("/downloads/quorvantile/files/qvt-version.js"));
 
         MessageWatcher watcher;
+        QElapsedTimer clock;
+        clock.start();
         {
-            Watchdog watchdog("the start with a hostile version server", 2 * VersionCheck::FetchTotalTimeoutSeconds);
+            Watchdog watchdog("the start with a hostile version server", StepBoundSeconds);
             app.start();
         }
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited < (app->versionCheckLimits.totalSeconds + 2) * 1000, qPrintable(QString::number(waited)));
         QVERIFY(OpenInstance<Window1>() && OpenInstance<Window1>()->isVisible());
         QVERIFY(!app->isQuitting());
         QVERIFY2(watcher.texts.isEmpty(), qPrintable(watcher.texts.join(u'|')));
         QVERIFY(opened.isEmpty());
-        if (kind == Hostile::Device)
+        if (behaviour == HostileServer::SendsWithoutEnd)
             QVERIFY2(server.bodyBytesSent() < 8 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent())));
     }
 

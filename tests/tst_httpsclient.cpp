@@ -123,13 +123,14 @@ private slots:
 
         HTTPSecureSocket socket;
         prepare(socket);
+        const int limit = 1;
         bool eventRan = false;
         QTimer::singleShot(300, this, [&eventRan] { eventRan = true; });
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QString());
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), limit), QString());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 5000 && waited <= 8000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= limit * 1000 && waited <= limit * 1000 + 3000, qPrintable(QString::number(waited)));
         QVERIFY(socket.TimedOut());
         QVERIFY2(eventRan, "events run while the fetch waits");
         QCOMPARE(server.requests().size(), 1);
@@ -139,17 +140,18 @@ private slots:
     {
         LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
-        // Seven seconds in all, never five without a byte.
-        server.trickle("1234567", 1000);
+        // Three seconds in all, never two without a byte.
+        server.trickle("123456", 500);
 
         HTTPSecureSocket socket;
         prepare(socket);
+        const int limit = 2;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QStringLiteral("1234567"));
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), limit), QStringLiteral("123456"));
         QVERIFY(!socket.TimedOut());
         QCOMPARE(socket.HTTPStatusCode(), 200);
-        QVERIFY2(clock.elapsed() > 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() > limit * 1000 + 500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void stalledServerGivesWhatArrived()
@@ -160,12 +162,13 @@ private slots:
 
         HTTPSecureSocket socket;
         prepare(socket);
+        const int limit = 1;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), 5), QStringLiteral("ite('v3"));
+        QCOMPARE(socket.Get(server.url(QStringLiteral("/v.js")), limit), QStringLiteral("ite('v3"));
         QVERIFY(socket.TimedOut());
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 4000 && waited <= 10000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= limit * 1000 && waited <= limit * 1000 + 3000, qPrintable(QString::number(waited)));
     }
 
     void endlessBodyStopsAtTheBound()

@@ -2,14 +2,22 @@
 
 #include "about/Splash.h"
 #include "app/Startup.h"
+#include "app/WebPages.h"
 #include "platform/Desktop.h"
 #include "windows/Window1.h"
+
+#include <BuildSettings.h>
 
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
 namespace {
+QUrl onWebHost(const char *path)
+{
+    return QUrl(QStringLiteral("https://") + QLatin1String(BuildSettings::WebHost) + QLatin1String(path));
+}
+
 QAction *menuAction(QWidget *window, const QString &name)
 {
     return window->findChild<QMenuBar *>()->findChild<QAction *>(name);
@@ -77,7 +85,38 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
         QCOMPARE(opened.first().path(), QStringLiteral("/downloads/quorvantile/"));
+        QCOMPARE(opened.first(), onWebHost("/downloads/quorvantile/"));
         QVERIFY(app->_HelpHelp_Action() == false);
+    }
+
+    void webPagesAreOnTheBuildsHost_data()
+    {
+        QTest::addColumn<QUrl>("page");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("product page") << WebPages::productPage() << onWebHost("/downloads/quorvantile/");
+        QTest::newRow("download page") << WebPages::downloadPage() << onWebHost("/downloads/quorvantile/index.html");
+        QTest::newRow("version file") << WebPages::versionFile()
+                                      << onWebHost("/downloads/quorvantile/files/qvt-version.js");
+    }
+
+    void webPagesAreOnTheBuildsHost()
+    {
+        QFETCH(QUrl, page);
+        QFETCH(QUrl, expected);
+        QCOMPARE(page, expected);
+    }
+
+    void setUpGivesVersionDataAndVersionFile()
+    {
+        TestApp app;
+        // The test fixture turned the check off; set up again as the program does.
+        Startup::SetUpApplicationObject(*app.app());
+        QCOMPARE(app->versionFileUrl, onWebHost("/downloads/quorvantile/files/qvt-version.js"));
+        QCOMPARE(app->Version(), QStringLiteral("3.6"));
+        QVERIFY2(app->LongVersion().startsWith(QStringLiteral("3.6 - Copyright ")), qPrintable(app->LongVersion()));
+        QCOMPARE(app->LongVersion(), QStringLiteral("3.6 - ") + QLatin1String(Startup::CopyrightNotice));
+        QCOMPARE(app->PackageInfo(), app->LongVersion());
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("3.6.0"));
     }
 
     void aboutShowsTheAboutWindowModally()

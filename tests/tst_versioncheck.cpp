@@ -3,6 +3,7 @@
 #include "support/Watchdog.h"
 
 #include "app/VersionCheck.h"
+#include "app/WebPages.h"
 #include "platform/Desktop.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
@@ -19,6 +20,9 @@
 namespace {
 
 const QString VersionPath = QStringLiteral("/downloads/quorvantile/files/qvt-version.js");
+
+// Limits that no test has to sit out.
+constexpr VersionCheck::FetchLimits ShortLimits{1, 3};
 
 enum class Answer { OK, Cancel, CloseBox };
 
@@ -174,7 +178,14 @@ private slots:
         QCOMPARE(VersionCheck::questionText(QStringLiteral("%v")),
                  QStringLiteral("A new version (v%v) is available. "
                                 "Would like to go to the download page?"));
-        QCOMPARE(VersionCheck::downloadPage(), expectedDownloadPage());
+        QCOMPARE(WebPages::downloadPage(), expectedDownloadPage());
+    }
+
+    void programLimitsAreFiveAndThirtySeconds()
+    {
+        TestApp app;
+        QCOMPARE(app->versionCheckLimits.quietSeconds, 5);
+        QCOMPARE(app->versionCheckLimits.totalSeconds, 30);
     }
 
     void workedTable_data()
@@ -215,7 +226,7 @@ private slots:
         server.respond(status, body);
 
         QuestionAnswerer answerer(Answer::Cancel);
-        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"));
+        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"), ShortLimits);
 
         QCOMPARE(server.requests(), QStringList{QStringLiteral("GET ") + VersionPath + QStringLiteral(" HTTP/1.1")});
         QCOMPARE(answerer.asked, asks);
@@ -258,7 +269,7 @@ private slots:
         server.respond(200, "document.write('v3.7');");
 
         QuestionAnswerer answerer(answer);
-        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"));
+        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"), ShortLimits);
 
         QVERIFY(answerer.asked);
         QCOMPARE(app->msgOK, msgOKAfter);
@@ -283,7 +294,7 @@ private slots:
         server.respond(200, "document.write('v9.9');");
 
         QuestionAnswerer answerer(Answer::OK);
-        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"));
+        VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"), ShortLimits);
 
         QVERIFY(!answerer.asked);
         QVERIFY(server.requests().isEmpty());
@@ -336,6 +347,7 @@ private slots:
         QVERIFY(server.listen());
         server.stayQuiet();
         app->versionFileUrl = server.url(VersionPath);
+        app->versionCheckLimits = {2, 30};
 
         // While the fetch waits, the main window is up and takes movies.
         bool mainWindowWorked = false;
@@ -357,7 +369,8 @@ private slots:
         app.start();
         const qint64 waited = clock.elapsed();
 
-        QVERIFY2(waited >= 4000 && waited <= 9000, qPrintable(QString::number(waited)));
+        const qint64 limit = app->versionCheckLimits.quietSeconds * 1000;
+        QVERIFY2(waited >= limit && waited <= limit + 2500, qPrintable(QString::number(waited)));
         QVERIFY(mainWindowWorked);
         QVERIFY(!answerer.asked);
         QVERIFY(m_opened.isEmpty());
@@ -372,24 +385,25 @@ private slots:
         app->msgOK = 1;
         LoopbackHttpsServer server(m_identities.trusted());
         QVERIFY(server.listen());
-        server.trickle(QByteArray(200, ' '), 2000);
+        server.trickle(QByteArray(200, ' '), 500);
         app->versionFileUrl = server.url(VersionPath);
+        app->versionCheckLimits = {2, 3};
         QTemporaryDir work;
         const QString movie = work.filePath(QStringLiteral("opened.mp4"));
         writeFile(movie, "movie");
 
+        const qint64 bound = app->versionCheckLimits.totalSeconds * 1000;
         // Should the fetch not end by itself, the server goes away and the test fails on the time.
-        QTimer::singleShot(60000, &server, &LoopbackHttpsServer::close);
+        QTimer::singleShot(bound + 20000, &server, &LoopbackHttpsServer::close);
         QuestionAnswerer answerer(Answer::OK);
         QElapsedTimer clock;
         clock.start();
         {
-            Watchdog watchdog("the opening with a trickling server", 120);
+            Watchdog watchdog("the opening with a trickling server", 60);
             app.start({movie});
         }
         const qint64 waited = clock.elapsed();
 
-        const qint64 bound = VersionCheck::FetchTotalTimeoutSeconds * 1000;
         QVERIFY2(waited >= bound && waited < bound + 10000, qPrintable(QString::number(waited)));
         QCOMPARE(app->theFiles.size(), 1);
         QVERIFY(app->theFiles.first().startsWith(movie + QStringLiteral("~~~")));
@@ -414,7 +428,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTimer::singleShot(0, [&] {
-            VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"));
+            // The program's limits: the fetch is still waiting when the quit comes.
+            VersionCheck::run(server.url(VersionPath), QStringLiteral("3.6"), VersionCheck::FetchLimits{});
             returned = true;
         });
         QTimer::singleShot(1500, [&app] { app->Quit(); });
