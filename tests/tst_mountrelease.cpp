@@ -106,21 +106,36 @@ QStringList processesNaming(const QString &folder)
     return found;
 }
 
+// Unmounts, last first, what the mount table at `mountinfo` holds under
+// `folder`, in the namespace `mountNamespace` (a /proc/<pid>/ns/mnt).
+void unmountUnder(const QString &mountinfo, const QString &mountNamespace, const QString &folder)
+{
+    QStringList mounts = mountsUnder(mountinfo, folder);
+    std::reverse(mounts.begin(), mounts.end());
+    for (const QString &point : mounts)
+        QProcess::execute(QStringLiteral("nsenter"), {QStringLiteral("--mount=") + mountNamespace,
+                                                      QStringLiteral("umount"), QStringLiteral("-l"), point});
+}
+
 // What a failed check leaves lies under a fresh temporary folder of this test,
-// so it is provably this test's: its processes, its mounts and its loop devices
-// go again, so that a red run leaves the machine as it was.
+// so it is provably this test's: its mounts, processes and loop devices go
+// again, so that a red run leaves the machine as it was. Unmounting comes
+// before killing: a FUSE daemon killed as the last process of its namespace
+// would wait for itself forever.
 class Leftovers
 {
 public:
     explicit Leftovers(QString folder) : m_folder(std::move(folder)) {}
     ~Leftovers()
     {
-        for (const QString &process : processesNaming(m_folder))
+        const QStringList processes = processesNaming(m_folder);
+        for (const QString &process : processes) {
+            const QString proc = QStringLiteral("/proc/") + process.section(QLatin1Char(' '), 0, 0);
+            unmountUnder(proc + QStringLiteral("/mountinfo"), proc + QStringLiteral("/ns/mnt"), m_folder);
+        }
+        unmountUnder(QStringLiteral("/proc/self/mountinfo"), QStringLiteral("/proc/self/ns/mnt"), m_folder);
+        for (const QString &process : processes)
             ::kill(process.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
-        QStringList mounts = mountsUnder(QStringLiteral("/proc/self/mountinfo"), m_folder);
-        std::reverse(mounts.begin(), mounts.end());
-        for (const QString &point : mounts)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point});
         for (const QString &device : loopDevicesOn(m_folder))
             QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }

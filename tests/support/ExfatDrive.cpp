@@ -148,7 +148,10 @@ pid_t startGuardedDaemon(const QString &fuse, const QString &device, const QStri
         return -1;
     const pid_t guard = ::fork();
     if (guard == 0) {
-        // Only async-signal-safe calls here: the test may run threads.
+        // Only async-signal-safe calls here: the test may run threads. A
+        // session of its own keeps a signal to the test's process group from
+        // hitting the daemon before the test.
+        ::setsid();
         ::dup2(ends[0], 0);
         ::dup2(output.fd(), 1);
         ::dup2(output.fd(), 2);
