@@ -1,5 +1,6 @@
 #include "about/AboutText.h"
 
+#include "app/Startup.h"
 #include "platform/Text.h"
 
 #include <QStringList>
@@ -131,7 +132,8 @@ QStringList closingBlock()
         QStringLiteral("Note 3: The output container is not remembered; check it before every batch."),
         QStringLiteral("Some advice: try a preset on one short movie before you queue a whole series."),
         QString(37, QLatin1Char('-')),
-        QStringLiteral("Copyright (c) 2011-2025 the Quorvantile developer. All rights reserved."),
+        // The same notice as the long version carries.
+        QLatin1String(Startup::CopyrightNotice) + QStringLiteral(". All rights reserved."),
         QStringLiteral("The program icon and the pictures were drawn for Quorvantile."),
         QStringLiteral("This program comes as it is, without any warranty; use it at your own risk."),
         QStringLiteral("Questions, bugs and ideas: support@quorvantile.example"),

@@ -24,14 +24,22 @@ QString queued(const FolderItem &movie)
     return source + QLatin1String(Delimiter) + folder + QLatin1String(Delimiter) + source;
 }
 
+namespace {
+// A marked entry keeps only its prefixed label; the two path fields are empty.
+QString marked(const QString &prefix, const QString &label)
+{
+    return prefix + label + QLatin1String(Delimiter) + QLatin1String(Delimiter);
+}
+} // namespace
+
 QString inProgress(const QString &label)
 {
-    return ProcessingPrefix() + label + QLatin1String(Delimiter) + QLatin1String(Delimiter);
+    return marked(ProcessingPrefix(), label);
 }
 
 QString ready(const QString &label)
 {
-    return ReadyPrefix() + label + QLatin1String(Delimiter) + QLatin1String(Delimiter);
+    return marked(ReadyPrefix(), label);
 }
 
 QStringList fields(const QString &entry)
@@ -50,7 +58,7 @@ bool isMarked(const QString &sourceField)
 {
     if (Text::left(sourceField, 3) == QLatin1String("-->"))
         return true;
-    const QString readyText = App::ltProcessedReady() + QStringLiteral(" : ");
+    const QString readyText = ReadyPrefix();
     return Text::equals(Text::left(sourceField, readyText.size()), readyText);
 }
 

@@ -140,7 +140,7 @@ void App::processBatch()
             errors += CommandLine::unreadableEntryLine(label);
             continue;
         }
-        const QString outputPath = outputFolder + baseName + theExtension;
+        const QString outputPath = Paths::join(outputFolder, baseName + theExtension);
         const Paths::FileKey output(outputPath);
         if (output.sameFileAs(Paths::FileKey(source)) || queuedSources.containsSameFileAs(output)) {
             errors += CommandLine::sameFileLine(label);

@@ -42,9 +42,9 @@ void DesktopApplication::setVersionData(int major, int minor, int bug, int nonRe
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug));
 }
 
-void DesktopApplication::AddMenuHandler(const QString &itemName, std::function<bool()> handler)
+void DesktopApplication::AddMenuHandler(const QString &itemName, const std::function<bool()> &handler)
 {
-    m_menuHandlers.insert(itemName, std::move(handler));
+    m_menuHandlers.insert(itemName, handler);
 }
 
 bool DesktopApplication::hasMenuHandler(const QString &itemName) const
@@ -113,7 +113,7 @@ void DesktopApplication::Quit()
     QCoreApplication::quit();
 }
 
-int DesktopApplication::run(std::function<void()> defaultWindowRequest, const QStringList &documents)
+int DesktopApplication::run(const std::function<void()> &defaultWindowRequest, const QStringList &documents)
 {
     // Before exec() Qt ignores quit(), so the opening sequence runs from the loop.
     QTimer::singleShot(0, this, [this, defaultWindowRequest, documents] {

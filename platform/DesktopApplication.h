@@ -43,7 +43,7 @@ public:
     QString Version() const { return m_version; }
 
     // Menu items of every window call the handler registered under their name.
-    void AddMenuHandler(const QString &itemName, std::function<bool()> handler);
+    void AddMenuHandler(const QString &itemName, const std::function<bool()> &handler);
     bool hasMenuHandler(const QString &itemName) const;
     std::optional<bool> invokeMenuHandler(const QString &itemName);
 
@@ -65,7 +65,7 @@ public:
 
     // Runs the program: the opening event, then the default-window request, then
     // the documents the program was started with as one open-documents request.
-    int run(std::function<void()> defaultWindowRequest, const QStringList &documents);
+    int run(const std::function<void()> &defaultWindowRequest, const QStringList &documents);
     // The part of run() that happens once the event loop turns; tests call it directly.
     void startUp(const std::function<void()> &defaultWindowRequest, const QStringList &documents);
 

@@ -1,6 +1,7 @@
 #include "platform/FolderItem.h"
 
 #include "platform/FileTypeRegistry.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,7 +45,7 @@ FolderItem FolderItem::Child(const QString &name) const
 {
     if (!isValid())
         return {};
-    return FolderItem(QDir(m_path).filePath(name));
+    return FolderItem(Paths::join(m_path, name));
 }
 
 bool FolderItem::Exists() const

@@ -29,6 +29,13 @@ QString comparableName(const QString &path)
     return canonical(path).toCaseFolded();
 }
 
+QString trimmedOfSeparators(QString folder)
+{
+    while (folder.endsWith(Paths::separator()) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
 } // namespace
 
 namespace Paths {
@@ -43,6 +50,11 @@ QString withTrailingSeparator(const QString &folder)
     if (folder.endsWith(separator()))
         return folder;
     return folder + separator();
+}
+
+QString join(const QString &folder, const QString &fileName)
+{
+    return trimmedOfSeparators(folder) + separator() + fileName;
 }
 
 bool isAbsolute(const QString &path)
@@ -67,13 +79,17 @@ FileKey::FileKey(const QString &path)
         return;
     m_name = comparableName(path);
     m_identity = FileIdentity::of(path);
+    const QFileInfo file(path);
+    m_folder = FileIdentity::of(file.absolutePath());
+    m_fileName = file.fileName().toCaseFolded();
 }
 
 bool FileKey::sameFileAs(const FileKey &other) const
 {
     if (!m_usable || !other.m_usable)
         return false;
-    return m_name == other.m_name || (m_identity.exists && m_identity == other.m_identity);
+    return m_name == other.m_name || (m_identity.exists && m_identity == other.m_identity)
+        || (m_folder.exists && m_folder == other.m_folder && m_fileName == other.m_fileName);
 }
 
 void FileSet::insert(const FileKey &file)
@@ -83,13 +99,16 @@ void FileSet::insert(const FileKey &file)
     m_names.insert(file.m_name);
     if (file.m_identity.exists)
         m_files.insert(file.m_identity);
+    if (file.m_folder.exists)
+        m_entries.insert({file.m_folder, file.m_fileName});
 }
 
 bool FileSet::containsSameFileAs(const FileKey &file) const
 {
     if (!file.m_usable)
         return false;
-    return m_names.contains(file.m_name) || (file.m_identity.exists && m_files.contains(file.m_identity));
+    return m_names.contains(file.m_name) || (file.m_identity.exists && m_files.contains(file.m_identity))
+        || (file.m_folder.exists && m_entries.contains({file.m_folder, file.m_fileName}));
 }
 
 bool removeFile(const QString &path)

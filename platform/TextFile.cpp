@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #ifdef Q_OS_UNIX
@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -58,15 +61,6 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     return std::nullopt;
 }
 
-bool syncToDisk(QSaveFile &file)
-{
-    int result;
-    do {
-        result = ::fsync(file.handle());
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 #else
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
@@ -83,41 +77,194 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     return bytes;
 }
 
-bool syncToDisk(QSaveFile &)
-{
-    // Left to commit() here.
-    return true;
-}
-
 #endif
+
+// A save writes "<name>.qvt-save-<12 letters or digits>.tmp" beside the file it
+// replaces. No file of the user's is named so, which lets a later save tell the
+// leftover of a killed save from anything else in the folder.
+constexpr QLatin1StringView SaveTag(".qvt-save-");
+constexpr QLatin1StringView SaveSuffix(".tmp");
+constexpr qsizetype SaveRandomLength = 12;
+constexpr QLatin1StringView SaveAlphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+// As many links as the system itself follows in one path.
+constexpr int MaxLinkHops = 40;
+
+QString newSaveTemporaryName(const QString &fileName)
+{
+    QString name = fileName + SaveTag;
+    for (qsizetype i = 0; i < SaveRandomLength; ++i)
+        name += SaveAlphabet.at(QRandomGenerator::system()->bounded(int(SaveAlphabet.size())));
+    return name + SaveSuffix;
+}
 
 bool isSaveTemporaryOf(const QString &fileName, const QString &candidate)
 {
-    // QSaveFile's own pattern: the file's name, a dot and six letters.
-    if (candidate.size() != fileName.size() + 7 || !candidate.startsWith(fileName)
-        || candidate.at(fileName.size()) != u'.')
+    const qsizetype randomStart = fileName.size() + SaveTag.size();
+    if (candidate.size() != randomStart + SaveRandomLength + SaveSuffix.size() || !candidate.startsWith(fileName)
+        || QStringView(candidate).mid(fileName.size(), SaveTag.size()) != SaveTag || !candidate.endsWith(SaveSuffix))
         return false;
-    for (qsizetype i = fileName.size() + 1; i < candidate.size(); ++i) {
-        const char16_t c = candidate.at(i).unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+    for (qsizetype i = randomStart; i < randomStart + SaveRandomLength; ++i) {
+        const QChar c = candidate.at(i);
+        if (c.unicode() > 0x7f || !SaveAlphabet.contains(QLatin1Char(char(c.unicode()))))
             return false;
     }
     return true;
 }
 
-// A save that was killed before it renamed its temporary leaves it behind for good.
-void removeInterruptedSaves(const QString &path)
+// The file a save replaces: a link's final target, so that the link stays a link.
+std::optional<QFileInfo> fileToReplace(const QString &path)
 {
-    QFileInfo target(path);
-    // QSaveFile writes beside the file a link points to.
-    if (target.isSymLink() && target.exists())
-        target = QFileInfo(target.canonicalFilePath());
-    const QDir folder = target.absoluteDir();
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isFile() && !entry.isSymLink() && isSaveTemporaryOf(target.fileName(), entry.fileName()))
-            QFile::remove(entry.absoluteFilePath());
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymbolicLink(); ++hops) {
+        if (hops == MaxLinkHops)
+            return std::nullopt;
+        info.setFile(info.symLinkTarget());
+    }
+    return info;
+}
+
+enum class Found { Nothing, RegularFile, Other };
+
+#ifdef Q_OS_UNIX
+
+Found whatIsAt(const QString &path, mode_t *permissions = nullptr)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? Found::Nothing : Found::Other;
+    if (permissions)
+        *permissions = info.st_mode & 0777;
+    return S_ISREG(info.st_mode) ? Found::RegularFile : Found::Other;
+}
+
+bool madeByThisUser(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid();
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+bool syncToDisk(int fd)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Creates `path` (never an existing one), writes `bytes` and brings them to the
+// disk. It gets `permissions` when given (those of the file it will replace).
+bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *permissions, bool *created)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    permissions ? 0600 : 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    *created = true;
+    // A file system without permissions refuses this; the save is still whole.
+    if (permissions)
+        (void)::fchmod(fd, *permissions);
+    const bool written = writeAll(fd, bytes) && syncToDisk(fd);
+    // Some file systems report a failed write only when the file is closed.
+    return ::close(fd) == 0 && written;
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void removeFile(const QString &path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+// The rename lives in the folder: without this a power cut can still undo it.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    syncToDisk(fd);
+    ::close(fd);
+}
+
+#else
+
+using mode_t = int;
+
+Found whatIsAt(const QString &path, mode_t * = nullptr)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return Found::Nothing;
+    return info.isFile() && !info.isSymLink() ? Found::RegularFile : Found::Other;
+}
+
+bool madeByThisUser(const QString &path)
+{
+    return whatIsAt(path) == Found::RegularFile;
+}
+
+bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *, bool *created)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    *created = true;
+    const bool written = file.write(bytes) == bytes.size() && file.flush()
+                         && FlushFileBuffers(HANDLE(_get_osfhandle(file.handle())));
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void removeFile(const QString &path)
+{
+    QFile::remove(path);
+}
+
+void syncFolder(const QString &)
+{
+    // MOVEFILE_WRITE_THROUGH has done it.
+}
+
+#endif
+
+// A save killed before its rename leaves its temporary behind for good. Only
+// regular files of this user named exactly as a save of this file names them go.
+void removeInterruptedSaves(const QDir &folder, const QString &fileName)
+{
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        if (isSaveTemporaryOf(fileName, name) && madeByThisUser(path))
+            removeFile(path);
     }
 }
 
@@ -135,24 +282,36 @@ std::optional<QString> readAll(const QString &path, qint64 maxBytes)
 
 bool saveAtomically(const QString &path, const QString &text)
 {
+    const std::optional<QFileInfo> target = fileToReplace(path);
+    if (!target)
+        return false;
     // A folder, a pipe or a device in the file's place is left alone: renaming
     // over it would destroy what it is, and writing into it is no save.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
+    mode_t permissions = 0;
+    const Found found = whatIsAt(target->absoluteFilePath(), &permissions);
+    if (found == Found::Other)
         return false;
-    removeInterruptedSaves(path);
+    const QDir folder = target->absoluteDir();
+    removeInterruptedSaves(folder, target->fileName());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = text.toUtf8();
-    // commit() alone has renamed a short file over the old one after a write
-    // failed on a full disk: check every step before letting it.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file)) {
-        file.cancelWriting();
-        return false;
+    const mode_t *keep = found == Found::RegularFile ? &permissions : nullptr;
+    // A clash of the random names is next to impossible; a second draw settles it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString temporary = folder.filePath(newSaveTemporaryName(target->fileName()));
+        bool created = false;
+        if (writeNewFile(temporary, bytes, keep, &created) && replaceFile(temporary, target->absoluteFilePath())) {
+            syncFolder(folder.path());
+            return true;
+        }
+        if (created) {
+            removeFile(temporary);
+            return false;
+        }
+        if (whatIsAt(temporary) == Found::Nothing)
+            return false;
     }
-    return file.commit();
+    return false;
 }
 
 } // namespace TextFile

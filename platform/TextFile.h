@@ -13,8 +13,10 @@ std::optional<QString> readAll(const QString &path, qint64 maxBytes);
 
 // Replaces the file atomically: true only when every byte reached the disk and
 // the new file took the old one's place. On any failure the old file stays
-// exactly as it was. Only a regular file (or a link to one) is replaced, and
-// temporaries that an interrupted save of the same file left beside it are removed.
+// exactly as it was. Only a regular file (or a link to one, which stays a link)
+// is replaced. The new text is written to "<name>.qvt-save-<12 letters or
+// digits>.tmp" beside the file that is replaced; such files that an interrupted
+// save left there are removed, and nothing else.
 bool saveAtomically(const QString &path, const QString &text);
 
 } // namespace TextFile

@@ -11,7 +11,6 @@ Q_DECLARE_METATYPE(Line)
 
 namespace {
 const QString CR(QChar(13));
-const QString Tracks = QStringLiteral("1,2,3,4,5,6");
 const QString Privacy = QStringLiteral(
     "Add Quorvantile to System Preferences->Security & Privacy->Privacy->Full Disk Access, "
     "or uncheck/check when its already in there, and try again");
@@ -35,33 +34,49 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QStringList>("expected");
 
-        const QStringList tail = {QStringLiteral("--no-comb-detect"), QStringLiteral("--no-deinterlace"),
-                                  QStringLiteral("--no-decomb")};
-        const auto expect = [&](const QString &preset, bool crop, const QString &source, const QString &output) {
-            QStringList line = {QStringLiteral("--preset"), preset, QStringLiteral("--audio"), Tracks,
-                                QStringLiteral("--subtitle"), Tracks};
-            if (!crop)
-                line << QStringLiteral("--crop") << QStringLiteral("0:0:0:0");
-            return line + tail + QStringList{QStringLiteral("-i"), source, QStringLiteral("-o"), output};
-        };
-        const auto row = [&](const char *name, const QString &preset, bool crop, const QString &source,
-                             const QString &output) {
-            QTest::newRow(name) << preset << crop << source << output << expect(preset, crop, source, output);
-        };
-
-        row("crop on", QStringLiteral("Fast 1080p30"), true, QStringLiteral("/m/a.mp4"), QStringLiteral("/o/a.m4v"));
-        row("crop off", QStringLiteral("Fast 1080p30"), false, QStringLiteral("/m/a.mp4"), QStringLiteral("/o/a.m4v"));
-        row("blanks", QStringLiteral("  Very Fast 480p30 "), false, QStringLiteral("/my movies/a b.mp4"),
-            QStringLiteral("/out put/a b.mkv"));
-        row("quotes", QStringLiteral("say \"hi\" it's"), true, QStringLiteral("/m/\"a\" 'b'.mp4"),
-            QStringLiteral("/o/\"a\" 'b'.m4v"));
-        row("ampersand and semicolon", QStringLiteral("a & b; c"), false, QStringLiteral("/m/x & y; rm -rf z.mp4"),
-            QStringLiteral("/o/x & y; rm -rf z.mp4"));
-        row("substitutions", QStringLiteral("$(echo hi) `id`"), true, QStringLiteral("/m/$(touch pwned).mp4"),
-            QStringLiteral("/o/`touch pwned`.webm"));
-        row("leading dash", QStringLiteral("--help"), false, QStringLiteral("-i"), QStringLiteral("-o"));
-        row("globs and variables", QStringLiteral("*"), true, QStringLiteral("/m/* $HOME ?.mp4"),
-            QStringLiteral("/o/|>x<.m4v"));
+        QTest::newRow("crop on")
+            << QStringLiteral("Fast 1080p30") << true << QStringLiteral("/m/a.mp4") << QStringLiteral("/o/a.m4v")
+            << QStringList{"--preset", "Fast 1080p30", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--no-comb-detect", "--no-deinterlace", "--no-decomb", "-i", "/m/a.mp4", "-o", "/o/a.m4v"};
+        QTest::newRow("crop off")
+            << QStringLiteral("Fast 1080p30") << false << QStringLiteral("/m/a.mp4") << QStringLiteral("/o/a.m4v")
+            << QStringList{"--preset", "Fast 1080p30", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--crop", "0:0:0:0", "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/m/a.mp4", "-o", "/o/a.m4v"};
+        QTest::newRow("blanks")
+            << QStringLiteral("  Very Fast 480p30 ") << false << QStringLiteral("/my movies/a b.mp4")
+            << QStringLiteral("/out put/a b.mkv")
+            << QStringList{"--preset", "  Very Fast 480p30 ", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--crop", "0:0:0:0", "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/my movies/a b.mp4", "-o", "/out put/a b.mkv"};
+        QTest::newRow("quotes")
+            << QStringLiteral("say \"hi\" it's") << true << QStringLiteral("/m/\"a\" 'b'.mp4")
+            << QStringLiteral("/o/\"a\" 'b'.m4v")
+            << QStringList{"--preset", "say \"hi\" it's", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/m/\"a\" 'b'.mp4", "-o", "/o/\"a\" 'b'.m4v"};
+        QTest::newRow("ampersand and semicolon")
+            << QStringLiteral("a & b; c") << false << QStringLiteral("/m/x & y; rm -rf z.mp4")
+            << QStringLiteral("/o/x & y; rm -rf z.mp4")
+            << QStringList{"--preset", "a & b; c", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--crop", "0:0:0:0", "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/m/x & y; rm -rf z.mp4", "-o", "/o/x & y; rm -rf z.mp4"};
+        QTest::newRow("substitutions")
+            << QStringLiteral("$(echo hi) `id`") << true << QStringLiteral("/m/$(touch pwned).mp4")
+            << QStringLiteral("/o/`touch pwned`.webm")
+            << QStringList{"--preset", "$(echo hi) `id`", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/m/$(touch pwned).mp4", "-o", "/o/`touch pwned`.webm"};
+        QTest::newRow("leading dash")
+            << QStringLiteral("--help") << false << QStringLiteral("-i") << QStringLiteral("-o")
+            << QStringList{"--preset", "--help", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--crop", "0:0:0:0", "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "-i", "-o", "-o"};
+        QTest::newRow("globs and variables")
+            << QStringLiteral("*") << true << QStringLiteral("/m/* $HOME ?.mp4") << QStringLiteral("/o/|>x<.m4v")
+            << QStringList{"--preset", "*", "--audio", "1,2,3,4,5,6", "--subtitle", "1,2,3,4,5,6",
+                           "--no-comb-detect", "--no-deinterlace", "--no-decomb",
+                           "-i", "/m/* $HOME ?.mp4", "-o", "/o/|>x<.m4v"};
     }
 
     void arguments()

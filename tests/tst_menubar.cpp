@@ -75,11 +75,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, shortcut);
-        TestApp app;
-        app.start();
-        const QList<Row> rows = rowsOf(OpenInstance<Window1>()->findChild<QMenuBar *>());
-        QCOMPARE(rows.size(), 18);
-        const Row &row = rows.at(index);
+        // One start serves the whole table: the first row reads the bar, the rest reuse it.
+        if (m_startedRows.isEmpty()) {
+            TestApp app;
+            app.start();
+            m_startedRows = rowsOf(OpenInstance<Window1>()->findChild<QMenuBar *>());
+        }
+        QCOMPARE(m_startedRows.size(), 18);
+        const Row &row = m_startedRows.at(index);
         QCOMPARE(row.menu, menu);
         QCOMPARE(row.name, name);
         QCOMPARE(row.text, text);
@@ -121,6 +124,9 @@ private slots:
         bar->findChild<QAction *>(QStringLiteral("EditUndo"))->trigger();
         QCOMPARE(field->text(), QStringLiteral("movie"));
     }
+
+private:
+    QList<Row> m_startedRows;
 };
 
 QTEST_MAIN(TestMenuBar)

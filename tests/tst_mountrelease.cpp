@@ -1,3 +1,4 @@
+#include "support/BindMount.h"
 #include "support/ExfatDrive.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
@@ -22,8 +23,9 @@ namespace {
 
 const char HoldMode[] = "--mount-and-hold";
 
-// The child: mounts a small tmpfs and an exFAT drive in `folder`, says so, and
-// holds them until it is ended, by its watchdog or by a kill.
+// The child: mounts a small tmpfs, an exFAT drive and a second mount of the
+// drive in `folder`, says so, and holds them until it is ended, by its
+// watchdog or by a kill.
 int mountAndHold(int argc, char *argv[])
 {
     MountNamespace::enter();
@@ -38,6 +40,11 @@ int mountAndHold(int argc, char *argv[])
     ExfatDrive drive(folder);
     if (!drive.isMounted()) {
         std::printf("skip no exFAT drive: %s\n", qPrintable(drive.whyNotMounted()));
+        return 0;
+    }
+    const BindMount bind(drive.mountPoint(), folder + QStringLiteral("/bound"));
+    if (!bind.isMounted()) {
+        std::printf("skip no second mount of the drive: %s\n", qPrintable(bind.whyNotMounted()));
         return 0;
     }
     std::optional<Watchdog> watchdog;
@@ -179,7 +186,8 @@ private slots:
 
         // The child sees its mounts and its loop device is bound; the system
         // sees none of its mounts.
-        const QStringList mounted{folder + QStringLiteral("/exfat"), folder + QStringLiteral("/small")};
+        const QStringList mounted{folder + QStringLiteral("/bound"), folder + QStringLiteral("/exfat"),
+                                  folder + QStringLiteral("/small")};
         QCOMPARE(mountsUnder(QStringLiteral("/proc/%1/mountinfo").arg(child.processId()), folder), mounted);
         QCOMPARE(mountsUnder(QStringLiteral("/proc/self/mountinfo"), folder), QStringList());
         QCOMPARE(loopDevicesOn(folder).size(), 1);
@@ -221,6 +229,9 @@ private slots:
             const ExfatDrive drive(folder);
             QVERIFY(!drive.isMounted());
             QCOMPARE(drive.whyNotMounted(), expected);
+            const BindMount bind(folder, folder + QStringLiteral("/bound"));
+            QVERIFY(!bind.isMounted());
+            QCOMPARE(bind.whyNotMounted(), expected);
             QCOMPARE(mountsUnder(QStringLiteral("/proc/self/mountinfo"), folder), QStringList());
 
             // A live second thread: unshare() refuses the whole process.

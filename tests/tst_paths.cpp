@@ -1,3 +1,7 @@
+#include "support/BindMount.h"
+#include "support/ExfatDrive.h"
+#include "support/MountNamespace.h"
+
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 
@@ -12,6 +16,10 @@
 class TestPaths : public QObject
 {
     Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
 
 private slots:
     void initTestCase()
@@ -59,6 +67,49 @@ private slots:
         Paths::FileSet set;
         set.insert(Paths::FileKey(at(a)));
         QCOMPARE(set.containsSameFileAs(Paths::FileKey(at(b))), same);
+    }
+
+    // exfat-fuse gives each spelling of a name an inode of its own, and a
+    // second mount of the drive shares no path with the first.
+    void sameFileThroughASecondMountOfACaseInsensitiveDrive()
+    {
+        QTemporaryDir work;
+        ExfatDrive drive(work.path());
+        if (!drive.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no exFAT drive: ") + drive.whyNotMounted()));
+        const BindMount bind(drive.mountPoint(), work.filePath(QStringLiteral("exbind")));
+        if (!bind.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no second mount of the drive: ") + bind.whyNotMounted()));
+        QVERIFY(write(drive.mountPoint() + QStringLiteral("/Movie.M4V"), "source"));
+        QVERIFY(write(drive.mountPoint() + QStringLiteral("/other.m4v"), "other"));
+        const QString source = drive.mountPoint() + QStringLiteral("/Movie.M4V");
+        const QString output = work.filePath(QStringLiteral("exbind/movie.m4v"));
+
+        QVERIFY(Paths::sameFile(source, output));
+        QVERIFY(Paths::sameFile(output, source));
+        QVERIFY(!Paths::sameFile(source, work.filePath(QStringLiteral("exbind/other.m4v"))));
+        QVERIFY(!Paths::sameFile(source, work.filePath(QStringLiteral("exbind/Movie.mp4"))));
+        Paths::FileSet sources;
+        sources.insert(Paths::FileKey(source));
+        QVERIFY(sources.containsSameFileAs(Paths::FileKey(output)));
+        QVERIFY(!sources.containsSameFileAs(Paths::FileKey(work.filePath(QStringLiteral("exbind/other.m4v")))));
+    }
+
+    void join_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("with its separator") << "/x/Movies/" << "/x/Movies/a.m4v";
+        QTest::newRow("without its separator") << "/x/Movies" << "/x/Movies/a.m4v";
+        QTest::newRow("with two separators") << "/x/Movies//" << "/x/Movies/a.m4v";
+        QTest::newRow("the root") << "/" << "/a.m4v";
+    }
+
+    void join()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QCOMPARE(Paths::join(folder, QStringLiteral("a.m4v")), path);
     }
 
     void identity()

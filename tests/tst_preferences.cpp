@@ -1,14 +1,18 @@
+#include "support/FolderContents.h"
 #include "support/TestApp.h"
 
 #include "app/Preferences.h"
 #include "windows/Window1.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,11 +112,16 @@ QStringList fileLines()
     return lines;
 }
 
-// What each save of the kill test writes; the preset is long so that a save takes a while.
-PreferenceValues saveLoopValues(int round)
+// Lengths of the preset the kill tests save: long so that a save takes a while,
+// and so long that a save spends most of its time writing its temporary.
+constexpr qsizetype SaveLoopLength = 200000;
+constexpr qsizetype LargeSaveLength = 16 * 1024 * 1024;
+
+// What each save of the kill tests writes.
+PreferenceValues saveLoopValues(int round, qsizetype length = SaveLoopLength)
 {
     return values(round % 2, false, QStringLiteral("/srv/movies/out/"),
-                  QStringLiteral("preset %1 ").arg(round) + QString(200000, u'x'), round % 2 == 1);
+                  QStringLiteral("preset %1 ").arg(round) + QString(length, u'x'), round % 2 == 1);
 }
 
 } // namespace
@@ -480,14 +489,82 @@ private slots:
     {
         TestApp app;
         const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
-        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq")), QByteArray(1024 * 1024, '\0'));
+        const QString leftOver = folder.filePath(QStringLiteral("qvt-prefs.ini.qvt-save-hduLTq4Xb90Z.tmp"));
+        writeFile(leftOver, QByteArray(1024 * 1024, '\0'));
         writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.keep")), "not ours");
         setState(app, values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true));
         app->Preferences(QStringLiteral("S"));
         QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true),
                                                Version).toUtf8());
-        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("qvt-prefs.ini.hduLTq"))));
+        QVERIFY(!QFileInfo::exists(leftOver));
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("qvt-prefs.ini.keep"))));
+    }
+
+    // Closing the main window saves the settings file and touches nothing else
+    // of the user's beside it, also when it is a link into a folder of dotfiles.
+    void closingSavesOnlyTheSettingsFile_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("beside the user's files") << false;
+        QTest::newRow("through a linked settings file") << true;
+    }
+
+    void closingSavesOnlyTheSettingsFile()
+    {
+        QFETCH(bool, linked);
+        TestApp app;
+        QTemporaryDir dotfiles;
+        const QString path = preferencesPath();
+        const QString config = QFileInfo(path).absolutePath();
+        const QString replaced = linked ? dotfiles.filePath(QStringLiteral("quorvantile.ini")) : path;
+        const QString name = QFileInfo(replaced).fileName();
+        const QString leftOver = name + QStringLiteral(".qvt-save-Zq81LmWc0tRe.tmp");
+
+        QStringList planted;
+        const auto plant = [&planted](const QString &folder, const QString &fileName) {
+            planted.append(QDir(folder).filePath(fileName));
+            writeFile(planted.last(), "kept by the user: " + fileName.toUtf8());
+        };
+        const auto removePlanted = qScopeGuard([&planted] {
+            for (const QString &file : std::as_const(planted))
+                QFile::remove(file);
+        });
+        for (const QString &userFile : {QStringLiteral(".backup"), QStringLiteral(".README"),
+                                        QStringLiteral(".oldver"), QStringLiteral(".AbCdEf"), leftOver.mid(name.size())})
+            plant(QFileInfo(replaced).absolutePath(), name + userFile);
+        plant(QFileInfo(replaced).absolutePath(), QStringLiteral("notes.txt"));
+        if (linked) {
+            plant(config, QStringLiteral("qvt-prefs.ini.backup"));
+            plant(config, QStringLiteral("qvt-prefs.ini.AbCdEf"));
+            QVERIFY(QFile::link(replaced, path));
+        }
+        writeFile(replaced, "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n");
+        const QStringList configBefore = folderContents(config);
+        const QStringList dotfilesBefore = folderContents(dotfiles.path());
+
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main && main->isVisible());
+        QVERIFY(main->cbCrop()->Value());
+        main->cbCrop()->setValue(false);
+        const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+        QVERIFY(saved.contains("\nc:0\n"));
+        main->Close();
+        QVERIFY(app->isQuitting());
+
+        QFile file(replaced);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        if (linked) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
+        }
+        // Every other file stays byte for byte; the leftover of a killed save is gone, and no new one is there.
+        const QStringList changed{name};
+        QCOMPARE(withoutEntries(folderContents(config), changed),
+                 withoutEntries(configBefore, linked ? changed : changed + QStringList{leftOver}));
+        QCOMPARE(withoutEntries(folderContents(dotfiles.path()), changed),
+                 withoutEntries(dotfilesBefore, linked ? changed + QStringList{leftOver} : changed));
     }
 
     void killDuringSaveKeepsAWholeFile()
@@ -516,6 +593,47 @@ private slots:
             QVERIFY2(match.hasMatch(), qPrintable(text.left(200)));
             QCOMPARE(text, writePreferences(saveLoopValues(match.captured(1).toInt()), Version));
         }
+    }
+
+    // A save killed while it writes leaves its temporary under the program's own
+    // name; the next save removes it, and nothing of the kind is left.
+    void nextSaveRemovesTheTemporaryOfAKilledOne()
+    {
+        TestApp app;
+        setState(app, saveLoopValues(0));
+        app->Preferences(QStringLiteral("S"));
+        const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
+        const QRegularExpression ours(QStringLiteral("^qvt-prefs\\.ini\\.qvt-save-[A-Za-z0-9]{12}\\.tmp$"));
+        const auto temporaries = [&] {
+            return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .filter(QRegularExpression(QStringLiteral("^qvt-prefs\\.ini.")));
+        };
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QStringList leftOvers;
+        // A kill can come just after a rename; another try then catches a save in the middle.
+        for (int attempt = 0; attempt < 10 && leftOvers.isEmpty(); ++attempt) {
+            QProcess saver;
+            saver.setProcessEnvironment(environment);
+            saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-loop-large")});
+            QVERIFY(saver.waitForStarted());
+            QDeadlineTimer limit(20000);
+            while (temporaries().isEmpty() && !limit.hasExpired())
+                QThread::msleep(1);
+            saver.kill();
+            QVERIFY(saver.waitForFinished());
+            leftOvers = temporaries();
+        }
+        QCOMPARE(leftOvers.size(), 1);
+        QVERIFY2(ours.match(leftOvers.first()).hasMatch(), qPrintable(leftOvers.first()));
+
+        setState(app, values(1, false, QStringLiteral("/after/"), QStringLiteral("After"), false));
+        app->Preferences(QStringLiteral("S"));
+        QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/after/"), QStringLiteral("After"), false),
+                                               Version).toUtf8());
+        QCOMPARE(temporaries(), QStringList());
     }
 
     void saveWithoutMainWindowKeepsItsChoices()
@@ -552,7 +670,7 @@ private slots:
 namespace {
 
 // Runs in a child process: saves the preferences over and over until killed.
-int runSaveLoop(int argc, char *argv[])
+int runSaveLoop(int argc, char *argv[], qsizetype length)
 {
     QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -564,7 +682,7 @@ int runSaveLoop(int argc, char *argv[])
     clock.start();
     // The time limit only keeps an orphan from running on.
     for (int round = 1; clock.elapsed() < 30000; ++round) {
-        const PreferenceValues values = saveLoopValues(round);
+        const PreferenceValues values = saveLoopValues(round, length);
         app.hasDonated = values.hasDonated;
         app.thePreset = values.preset;
         window->TextAreaOutput()->setText(values.outputText);
@@ -581,10 +699,13 @@ int runSaveLoop(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--save-loop") == 0)
-        return runSaveLoop(argc, argv);
+        return runSaveLoop(argc, argv, SaveLoopLength);
+    if (argc > 1 && qstrcmp(argv[1], "--save-loop-large") == 0)
+        return runSaveLoop(argc, argv, LargeSaveLength);
 
-    // A home of our own: other suites running at the same time share the
-    // test-mode preferences folder under the real one. The save loop inherits it.
+    // A home of our own from the start: other suites running at the same time
+    // share the test-mode preferences folder under the real one. TestApp then
+    // sets a home of its own, and that is the one the save loop inherits.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
 

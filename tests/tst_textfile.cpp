@@ -1,4 +1,5 @@
 #include "support/DeviceNode.h"
+#include "support/FolderContents.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
@@ -153,37 +154,140 @@ private slots:
         QCOMPARE(namesIn(folder.path()), names);
     }
 
-    // A save killed before its rename leaves "<name>.XXXXXX" behind; the next one
-    // removes exactly those and nothing else.
-    void removesLeftOversOfInterruptedSaves()
+    // A save killed before its rename leaves its temporary behind; the next save
+    // removes exactly that, where it writes its own, and leaves every file of the
+    // user's alone, however much it looks like a temporary.
+    void removesOnlyItsOwnLeftOvers_data()
     {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        const QString file = QStringLiteral("beside the file");
+        const QString link = QStringLiteral("beside the link");
+        const QString target = QStringLiteral("beside the target");
+        const QString full = QStringLiteral("on a full disk");
+        const QString regular = QStringLiteral("file");
+        const auto row = [](const QString &place, const QString &kind, const QString &name, bool removed) {
+            QTest::addRow("%s, %s %s", qPrintable(place), qPrintable(kind), qPrintable(name))
+                << place << kind << name << removed;
+        };
+        for (const char *kept : {"qvt-prefs.ini.backup", "qvt-prefs.ini.README", "qvt-prefs.ini.oldver",
+                                 "qvt-prefs.ini.AbCdEf", "qvt-prefs.ini.hduLTq", "qvt-prefs.ini.hduLT1",
+                                 "qvt-prefs.ini.hduLTqq", "qvt-prefs.ini.hduLT", "qvt-prefs.ini-hduLTq",
+                                 "qvt-prefs.inix.hduLTq", "other.ini.hduLTq", "qvt-prefs.ini.bak",
+                                 // near misses of the program's own name
+                                 "qvt-prefs.ini.qvt-save-AbCdEf12345.tmp", "qvt-prefs.ini.qvt-save-AbCdEf1234567.tmp",
+                                 "qvt-prefs.ini.qvt-save-AbCdEf_23456.tmp", "qvt-prefs.ini.qvt-save-AbCdEf123456",
+                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.tmp~", "qvt-prefs.ini.QVT-SAVE-AbCdEf123456.tmp",
+                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.TMP", "qvt-prefs.ini.bak.qvt-save-AbCdEf123456.tmp",
+                                 "other.ini.qvt-save-AbCdEf123456.tmp", ".qvt-prefs.ini.qvt-save-AbCdEf123456.tmp",
+                                 "qvt-prefs.ini.qvt-save-AbCdEf12345\u00e9.tmp"})
+            row(file, regular, QString::fromUtf8(kept), false);
+        row(file, QStringLiteral("link"), QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), false);
+        row(file, QStringLiteral("folder"), QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), false);
+        row(file, regular, QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), true);
+        row(file, regular, QStringLiteral("qvt-prefs.ini.qvt-save-012345678901.tmp"), true);
+
+        // The settings file links to quorvantile.ini in a folder of dotfiles.
+        for (const char *kept : {"quorvantile.ini.backup", "quorvantile.ini.oldver", "quorvantile.ini.AbCdEf",
+                                 "bashrc", "quorvantile.ini.qvt-save-AbCdEf1234.tmp",
+                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"})
+            row(target, regular, QString::fromUtf8(kept), false);
+        row(target, regular, QStringLiteral("quorvantile.ini.qvt-save-AbCdEf123456.tmp"), true);
+        // The program never writes beside the link.
+        for (const char *kept : {"qvt-prefs.ini.qvt-save-AbCdEf123456.tmp", "quorvantile.ini.qvt-save-AbCdEf123456.tmp",
+                                 "qvt-prefs.ini.AbCdEf"})
+            row(link, regular, QString::fromUtf8(kept), false);
+
+        row(full, regular, QStringLiteral("qvt-prefs.ini.backup"), false);
+        row(full, regular, QStringLiteral("qvt-prefs.ini.AbCdEf"), false);
+        row(full, regular, QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf12345.tmp"), false);
+    }
+
+    void removesOnlyItsOwnLeftOvers()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir root;
+        const QString config = root.filePath(QStringLiteral("config"));
+        const QString dotfiles = root.filePath(QStringLiteral("dotfiles"));
+        QString path = QDir(config).filePath(QStringLiteral("qvt-prefs.ini"));
+        QString replaced = path;
+        QString plantIn = config;
+        SmallFileSystem disk;
+        const bool fullDisk = place == QLatin1String("on a full disk");
+        if (fullDisk) {
+            QString why;
+            if (!disk.mount(config, 64, &why))
+                QSKIP(qPrintable(QStringLiteral("no small file system to fill: ") + why));
+        }
+        const bool linked = place == QLatin1String("beside the link") || place == QLatin1String("beside the target");
+        if (linked) {
+            replaced = QDir(dotfiles).filePath(QStringLiteral("quorvantile.ini"));
+            QVERIFY(QDir().mkpath(config));
+            QVERIFY(QFile::link(replaced, path));
+            if (place == QLatin1String("beside the target"))
+                plantIn = dotfiles;
+        }
+        const QByteArray old = "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n";
+        writeFile(replaced, old);
+        const QString planted = QDir(plantIn).filePath(name);
+        if (kind == QLatin1String("file")) {
+            writeFile(planted, "a file of the user's");
+        } else if (kind == QLatin1String("folder")) {
+            writeFile(QDir(planted).filePath(QStringLiteral("inside")), "a file of the user's");
+        } else {
+            writeFile(QDir(plantIn).filePath(QStringLiteral("notes.txt")), "a file of the user's");
+            QVERIFY(QFile::link(QDir(plantIn).filePath(QStringLiteral("notes.txt")), planted));
+        }
+        if (fullDisk)
+            QVERIFY(disk.fill());
+        const QStringList configBefore = folderContents(config);
+        const QStringList dotfilesBefore = folderContents(dotfiles);
+
+        const QString text = QStringLiteral("0\n\n[output]\n\n[v]\n\n[p]\np:\nc:0\n\n");
+        QCOMPARE(TextFile::saveAtomically(path, text), !fullDisk);
+
+        QCOMPARE(bytesOf(replaced), fullDisk ? old : text.toUtf8());
+        if (linked)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
+        // Only the replaced file and a removed leftover may have changed.
+        const QStringList changed{QFileInfo(replaced).fileName()};
+        const QStringList gone = removed ? QStringList{name} : QStringList{};
+        for (const auto &[folder, before] : {std::pair(config, configBefore), std::pair(dotfiles, dotfilesBefore)}) {
+            QCOMPARE(withoutEntries(folderContents(folder), changed),
+                     withoutEntries(before, folder == plantIn ? changed + gone : changed));
+        }
+        if (removed)
+            QVERIFY(!QFileInfo::exists(planted));
+    }
+
+    // The new file keeps the permissions of the one it replaces.
+    void keepsThePermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0604") << 0604;
+        QTest::newRow("0664") << 0664;
+    }
+
+    void keepsThePermissions()
+    {
+        QFETCH(int, mode);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
         writeFile(path, "old\n");
-        const QStringList leftOvers = {QStringLiteral("qvt-prefs.ini.hduLTq"), QStringLiteral("qvt-prefs.ini.ABCdef")};
-        const QStringList kept = {
-            QStringLiteral("qvt-prefs.ini.hduLT1"),   // a digit
-            QStringLiteral("qvt-prefs.ini.hduLTqq"),  // seven letters
-            QStringLiteral("qvt-prefs.ini.hduLT"),    // five
-            QStringLiteral("qvt-prefs.ini-hduLTq"),   // no dot
-            QStringLiteral("qvt-prefs.inix.hduLTq"),  // another name
-            QStringLiteral("other.ini.hduLTq"),
-            QStringLiteral("qvt-prefs.ini.bak"),
-        };
-        for (const QString &name : leftOvers + kept)
-            writeFile(folder.filePath(name), "x");
-        // Only regular files: a folder or a link of that pattern stays.
-        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("qvt-prefs.ini.folder"))));
-        QVERIFY(QFile::link(folder.filePath(QStringLiteral("other.ini.hduLTq")),
-                            folder.filePath(QStringLiteral("qvt-prefs.ini.linked"))));
-
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
         QVERIFY(TextFile::saveAtomically(path, QStringLiteral("new\n")));
         QCOMPARE(bytesOf(path), QByteArray("new\n"));
-        QStringList expected = kept;
-        expected << QStringLiteral("qvt-prefs.ini") << QStringLiteral("qvt-prefs.ini.folder")
-                 << QStringLiteral("qvt-prefs.ini.linked");
-        expected.sort();
-        QCOMPARE(namesIn(folder.path()), expected);
+        struct stat info;
+        QCOMPARE(::stat(native.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
     }
 
     // On a full disk the old file stays byte for byte, and the save says it failed.

@@ -32,6 +32,34 @@ const QPoint BoxOrigin(20, 445);
 const QColor DarkRed(126, 1, 0);
 const QColor Black(0, 0, 0);
 const QColor Grey(102, 102, 102);
+
+// A chooser shows `items` row for row, an empty item as a separator.
+// The item behind its selected row, or none when no row is selected.
+const QString *selectedItem(const DesktopPopupMenu *chooser, const QStringList &items)
+{
+    const int row = chooser->SelectedRowIndex();
+    if (chooser->RowCount() > 0 && row >= 0 && row < items.size())
+        return &items.at(row);
+    return nullptr;
+}
+
+// Refills the chooser from `items` and selects row `chosen` into `choice`;
+// nothing is selected when the chooser has no rows or `chosen` is negative.
+void fillChooser(DesktopPopupMenu *chooser, const QStringList &items, int chosen, QString &choice)
+{
+    chooser->RemoveAllRows();
+    chooser->setSelectedRowIndex(-1);
+    for (const QString &item : items) {
+        if (item.isEmpty())
+            chooser->AddSeparator();
+        else
+            chooser->AddRow(item);
+    }
+    if (chooser->RowCount() > 0 && chosen >= 0) {
+        chooser->setSelectedRowIndex(chosen);
+        choice = items.at(chosen);
+    }
+}
 } // namespace
 
 Window1::Window1() = default;
@@ -173,20 +201,16 @@ void Window1::Toolbar11_Pressed(QAction *item)
 
 void Window1::PopupMenuPreset_SelectionChanged()
 {
-    DesktopPopupMenu *chooser = PopupMenuPreset();
-    const int row = chooser->SelectedRowIndex();
     App *app = App::Instance();
-    if (chooser->RowCount() > 0 && row >= 0 && row < app->thePresets.size())
-        app->thePreset = app->thePresets.at(row);
+    if (const QString *preset = selectedItem(PopupMenuPreset(), app->thePresets))
+        app->thePreset = *preset;
 }
 
 void Window1::PopupMenuEXT_SelectionChanged()
 {
-    DesktopPopupMenu *chooser = PopupMenuEXT();
-    const int row = chooser->SelectedRowIndex();
     App *app = App::Instance();
-    if (chooser->RowCount() > 0 && row >= 0 && row < app->theExtensions.size())
-        app->theExtension = app->theExtensions.at(row);
+    if (const QString *extension = selectedItem(PopupMenuEXT(), app->theExtensions))
+        app->theExtension = *extension;
 }
 
 void Window1::PushButton1_Pressed()
@@ -304,47 +328,24 @@ void Window1::dropEvent(QDropEvent *event)
 void Window1::buildPopSetPreset()
 {
     App *app = App::Instance();
-    DesktopPopupMenu *chooser = PopupMenuPreset();
-    chooser->RemoveAllRows();
-    chooser->setSelectedRowIndex(-1);
+    // The last preset named as the chosen one, else the first row.
     int chosen = 0;
     for (int i = 0; i < app->thePresets.size(); ++i) {
         const QString &preset = app->thePresets.at(i);
-        if (preset.isEmpty()) {
-            chooser->AddSeparator();
-        } else {
-            chooser->AddRow(preset);
-            if (Text::equals(preset, app->thePreset))
-                chosen = i;
-        }
+        if (!preset.isEmpty() && Text::equals(preset, app->thePreset))
+            chosen = i;
     }
-    if (chooser->RowCount() > 0) {
-        chooser->setSelectedRowIndex(chosen);
-        app->thePreset = app->thePresets.at(chosen);
-    }
+    fillChooser(PopupMenuPreset(), app->thePresets, chosen, app->thePreset);
 }
 
 void Window1::buildPopExtensions()
 {
     App *app = App::Instance();
-    DesktopPopupMenu *chooser = PopupMenuEXT();
-    chooser->RemoveAllRows();
-    chooser->setSelectedRowIndex(-1);
-    int chosen = -1;
-    for (int i = 0; i < app->theExtensions.size(); ++i) {
-        const QString &extension = app->theExtensions.at(i);
-        if (extension.isEmpty()) {
-            chooser->AddSeparator();
-        } else {
-            chooser->AddRow(extension);
-            if (chosen < 0)
-                chosen = i;
-        }
-    }
-    if (chooser->RowCount() > 0 && chosen >= 0) {
-        chooser->setSelectedRowIndex(chosen);
-        app->theExtension = app->theExtensions.at(chosen);
-    }
+    // The first container: the choice is not saved with the preferences.
+    const auto first = std::find_if(app->theExtensions.cbegin(), app->theExtensions.cend(),
+                                    [](const QString &extension) { return !extension.isEmpty(); });
+    const int chosen = first == app->theExtensions.cend() ? -1 : int(first - app->theExtensions.cbegin());
+    fillChooser(PopupMenuEXT(), app->theExtensions, chosen, app->theExtension);
 }
 
 // A batch redraws the list twice per movie and changes one entry each time:
