@@ -1,5 +1,6 @@
 #include "support/Clips.h"
 #include "support/ExfatDrive.h"
+#include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/StandInTool.h"
 #include "support/TestApp.h"
@@ -88,6 +89,10 @@ private:
 class TestBatch : public QObject
 {
     Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
 
 private slots:
     void init()

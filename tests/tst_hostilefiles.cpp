@@ -1,6 +1,7 @@
 #include "support/DeviceNode.h"
 #include "support/FileAccessChecks.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
 #include "support/Watchdog.h"
@@ -190,6 +191,10 @@ Q_DECLARE_METATYPE(HostileServer)
 class TestHostileFiles : public QObject
 {
     Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
 
 private:
     TestIdentities m_identities;

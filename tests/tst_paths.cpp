@@ -1,5 +1,6 @@
 #include "support/BindMount.h"
 #include "support/ExfatDrive.h"
+#include "support/MountNamespace.h"
 
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
@@ -15,6 +16,10 @@
 class TestPaths : public QObject
 {
     Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
 
 private slots:
     void initTestCase()

@@ -1,5 +1,6 @@
 #include "support/DeviceNode.h"
 #include "support/FolderContents.h"
+#include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
 
@@ -42,6 +43,10 @@ QStringList namesIn(const QString &folder)
 class TestTextFile : public QObject
 {
     Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
 
 private slots:
     void readsUpToTheBound_data()

@@ -1,5 +1,7 @@
 #include "support/BindMount.h"
 
+#include "support/MountNamespace.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -15,6 +17,8 @@ BindMount::BindMount(const QString &folder, const QString &secondPlace)
         m_whyNot = QStringLiteral("a bind mount needs root");
         return;
     }
+    if (!MountNamespace::isOwn(&m_whyNot))
+        return;
     QDir().mkpath(m_place);
     if (::mount(QFile::encodeName(folder).constData(), QFile::encodeName(m_place).constData(), nullptr, MS_BIND,
                 nullptr)

@@ -3,8 +3,8 @@
 #include <QString>
 
 // A folder mounted a second time on another folder, for one test: the same
-// drive reached under two paths that share no prefix. Needs root; undone when
-// the object goes.
+// drive reached under two paths that share no prefix. Needs root and a mount
+// namespace of the program's own (MountNamespace); undone when the object goes.
 class BindMount
 {
 public:

@@ -1,10 +1,23 @@
 #include "support/ExfatDrive.h"
 
+#include "support/MountNamespace.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +50,142 @@ QString tool(const QString &name)
     return path;
 }
 
+QString lastError(const char *what)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A loop device on `image` that the kernel detaches by itself when its last
+// user closes it: after the daemon and the mount, however the test ended
+// (losetup cannot ask for that). The returned descriptor keeps it until the
+// daemon holds it; -1 with the reason in `why` when none could be had.
+int attachAutoclearing(const QString &image, QString *device, QString *why)
+{
+    const Descriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    const Descriptor backing(::open(QFile::encodeName(image).constData(), O_RDWR | O_CLOEXEC));
+    if (control.fd() < 0 || backing.fd() < 0) {
+        *why = lastError(control.fd() < 0 ? "opening /dev/loop-control" : "opening the image");
+        return -1;
+    }
+    loop_config config;
+    std::memset(&config, 0, sizeof config);
+    config.fd = unsigned(backing.fd());
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    std::strncpy(reinterpret_cast<char *>(config.info.lo_file_name), QFile::encodeName(image).constData(),
+                 LO_NAME_SIZE - 1);
+    // Another test may take the free device between asking and binding.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int number = ::ioctl(control.fd(), LOOP_CTL_GET_FREE);
+        if (number < 0) {
+            *why = lastError("no free loop device");
+            return -1;
+        }
+        const QString path = QStringLiteral("/dev/loop%1").arg(number);
+        const int loop = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (loop < 0) {
+            *why = lastError("opening a loop device");
+            return -1;
+        }
+        if (::ioctl(loop, LOOP_CONFIGURE, &config) == 0) {
+            *device = path;
+            return loop;
+        }
+        const int error = errno;
+        ::close(loop);
+        if (error != EBUSY) {
+            errno = error;
+            *why = lastError("binding the image to a loop device");
+            return -1;
+        }
+    }
+    *why = QStringLiteral("every free loop device was taken by another program first");
+    return -1;
+}
+
+bool isMountPoint(const QString &path)
+{
+    struct stat inside, above;
+    return ::stat(QFile::encodeName(path).constData(), &inside) == 0
+        && ::stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &above) == 0
+        && inside.st_dev != above.st_dev;
+}
+
+// Runs `fuse -d device mountPoint` (-d: in the foreground, as our grandchild)
+// under a guard that waits until either the daemon ends or `*lifeline` closes,
+// then kills the daemon, reaps it and ends too. The order matters: when the
+// daemon is the last process in its namespace and dies, the kernel unmounts
+// while the daemon is still bound to the drive and waits for the daemon's own
+// answer forever. With the guard still there, the daemon goes first, and the
+// unmount that follows finds its connection closed.
+pid_t startGuardedDaemon(const QString &fuse, const QString &device, const QString &mountPoint,
+                         const QString &log, int *lifeline)
+{
+    QByteArray program = QFile::encodeName(fuse);
+    QByteArray foreground("-d");
+    QByteArray source = QFile::encodeName(device);
+    QByteArray target = QFile::encodeName(mountPoint);
+    char *const arguments[] = {program.data(), foreground.data(), source.data(), target.data(), nullptr};
+    const Descriptor output(::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    int ends[2];
+    if (output.fd() < 0 || ::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t guard = ::fork();
+    if (guard == 0) {
+        // Only async-signal-safe calls here: the test may run threads. A
+        // session of its own keeps a signal to the test's process group from
+        // hitting the daemon before the test.
+        ::setsid();
+        ::dup2(ends[0], 0);
+        ::dup2(output.fd(), 1);
+        ::dup2(output.fd(), 2);
+        ::close_range(3, ~0U, 0);
+        const pid_t daemon = ::fork();
+        if (daemon == 0) {
+            ::execv(arguments[0], arguments);
+            ::_exit(127);
+        }
+        if (daemon < 0)
+            ::_exit(1);
+        pollfd waits[2] = {{0, POLLIN, 0}, {int(::syscall(SYS_pidfd_open, daemon, 0)), POLLIN, 0}};
+        while (::poll(waits, 2, -1) < 0 && errno == EINTR) {
+        }
+        ::kill(daemon, SIGKILL);
+        int status = 0;
+        ::waitpid(daemon, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    ::close(ends[0]);
+    if (guard < 0) {
+        ::close(ends[1]);
+        return -1;
+    }
+    *lifeline = ends[1];
+    return guard;
+}
+
 } // namespace
 
 ExfatDrive::ExfatDrive(const QString &folder)
     : m_image(folder + QStringLiteral("/exfat.img"))
     , m_mountPoint(folder + QStringLiteral("/exfat"))
+    , m_log(folder + QStringLiteral("/exfat-fuse.log"))
 {
     m_mounted = mount();
 }
@@ -52,6 +196,8 @@ bool ExfatDrive::mount()
         m_whyNot = QStringLiteral("mounting an exFAT image needs root");
         return false;
     }
+    if (!MountNamespace::isOwn(&m_whyNot))
+        return false;
     const QString mkfs = tool(QStringLiteral("mkfs.exfat"));
     if (mkfs.isEmpty()) {
         m_whyNot = QStringLiteral("mkfs.exfat (Debian package exfatprogs) is not installed");
@@ -70,6 +216,7 @@ bool ExfatDrive::mount()
     }
     QDir().mkpath(m_mountPoint);
 
+    // mount -o loop asks the kernel to detach the loop device on unmount.
     const Outcome kernel = run(QStringLiteral("mount"),
                                {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"),
                                 QStringLiteral("loop"), m_image, m_mountPoint});
@@ -82,21 +229,47 @@ bool ExfatDrive::mount()
             + QStringLiteral(") and mount.exfat-fuse (Debian package exfat-fuse) is not installed");
         return false;
     }
-    const Outcome loop = run(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), m_image});
-    if (!loop.ok) {
-        m_whyNot = QStringLiteral("no loop device for the image: ") + loop.output;
+    QString device;
+    const Descriptor loop(attachAutoclearing(m_image, &device, &m_whyNot));
+    if (loop.fd() < 0) {
+        m_whyNot = QStringLiteral("no loop device for the image: ") + m_whyNot;
         return false;
     }
-    m_loopDevice = loop.output;
-    const Outcome mounted = run(fuse, {m_loopDevice, m_mountPoint});
-    if (!mounted.ok) {
-        m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ")
-            + mounted.output;
-        run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loopDevice});
-        m_loopDevice.clear();
+
+    m_guard = startGuardedDaemon(fuse, device, m_mountPoint, m_log, &m_lifeline);
+    if (m_guard < 0) {
+        m_whyNot = lastError("starting exfat-fuse");
+        QFile::remove(m_log);
         return false;
     }
-    return true;
+    bool guardEnded = false;
+    for (const QDeadlineTimer deadline(30000); !isMountPoint(m_mountPoint) && !guardEnded && !deadline.hasExpired();) {
+        guardEnded = ::waitpid(m_guard, nullptr, WNOHANG) == m_guard;
+        ::usleep(20 * 1000);
+    }
+    if (!guardEnded && isMountPoint(m_mountPoint))
+        return true;
+
+    if (guardEnded) {
+        ::close(m_lifeline);
+        m_guard = -1;
+    }
+    endDaemon();
+    QFile output(m_log);
+    output.open(QIODevice::ReadOnly);
+    m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ")
+        + QString::fromLocal8Bit(output.read(4096)).trimmed();
+    output.remove();
+    return false;
+}
+
+void ExfatDrive::endDaemon()
+{
+    if (m_guard < 0)
+        return;
+    ::close(m_lifeline);
+    ::waitpid(m_guard, nullptr, 0);
+    m_guard = -1;
 }
 
 ExfatDrive::~ExfatDrive()
@@ -112,7 +285,10 @@ ExfatDrive::~ExfatDrive()
         if (!unmounted)
             run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
     }
-    if (!m_loopDevice.isEmpty())
-        run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loopDevice});
+    // Unmounted, the daemon has ended or ends now; the loop device goes with it.
+    if (m_guard >= 0) {
+        endDaemon();
+        QFile::remove(m_log);
+    }
     QFile::remove(m_image);
 }

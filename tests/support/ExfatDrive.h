@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // A small exFAT drive on a loop image, mounted for one test: the file system
 // of most camera cards and USB disks, which ignores letter case. Mounting
-// needs root and exfatprogs; the kernel's exfat driver is tried first, then
-// exfat-fuse on a loop device. Unmounted when the object goes.
+// needs root, exfatprogs and a mount namespace of the program's own
+// (MountNamespace); the kernel's exfat driver is tried first, then exfat-fuse
+// on a loop device. Unmounted when the object goes; when the program dies
+// instead, the kernel releases the mount and the loop device by itself.
 class ExfatDrive
 {
 public:
@@ -22,10 +26,15 @@ public:
 
 private:
     bool mount();
+    void endDaemon();
 
     QString m_image;
     QString m_mountPoint;
-    QString m_loopDevice;
+    QString m_log;
+    // exfat-fuse runs under a guard process of ours that ends it when
+    // m_lifeline closes: on unmount, or when this program dies.
+    pid_t m_guard = -1;
+    int m_lifeline = -1;
     QString m_whyNot;
     bool m_mounted = false;
 };

@@ -1,5 +1,7 @@
 #include "support/SmallFileSystem.h"
 
+#include "support/MountNamespace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,6 +35,8 @@ bool SmallFileSystem::mount(const QString &folder, int kibibytes, QString *why)
         *why = QStringLiteral("mounting a small tmpfs needs root");
         return false;
     }
+    if (!MountNamespace::isOwn(why))
+        return false;
     QDir().mkpath(folder);
     QString output;
     if (!run(QStringLiteral("mount"),

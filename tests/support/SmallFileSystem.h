@@ -3,7 +3,8 @@
 #include <QString>
 
 // A tmpfs of a few KiB mounted on a folder for one test, to see what the
-// program does on a full disk. Mounting needs root; without it the test skips.
+// program does on a full disk. Mounting needs root and a mount namespace of the
+// program's own (MountNamespace); without them the test skips.
 class SmallFileSystem
 {
 public:
