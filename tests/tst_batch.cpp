@@ -1,3 +1,4 @@
+#include "support/BindMount.h"
 #include "support/Clips.h"
 #include "support/ExfatDrive.h"
 #include "support/MountNamespace.h"
@@ -560,6 +561,7 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QStringList>("setup");   // movie:rel  file:rel=text  hardlink:target>link  symlink:target>link
                                                   // tmpfs:rel (a drive of 64 KiB mounted there)
+                                                  // bind:name (the drive mounted a second time, outside it)
         QTest::addColumn<QStringList>("queued");
         QTest::addColumn<QStringList>("again");   // added after the batch, then a second batch; "<start over>" first
                                                   // starts the list over before
@@ -569,7 +571,7 @@ private slots:
         QTest::addColumn<QStringList>("files");   // rel=text; <same>: as before; <movie>: a movie the real tool made
         QTest::addColumn<QStringList>("rows");    // as the list shows them: a name holding "~~~" shows cut
         QTest::addColumn<QString>("errors");      // "|" ends a line; <output>: any tool output
-        // "@" stands for the drive's root folder, "%tool%" for the tool's path.
+        // "@" stands for the drive's root folder, "#" for its second mount, "%tool%" for the tool's path.
 
         const QString same = QStringLiteral("not converted because the output file is the same as the input file.|");
         const QString replace = QStringLiteral(
@@ -592,6 +594,16 @@ private slots:
             << QStringList{"clip.MOV", "CLIP.mp4"} << none << QString() << "" << QStringList{"clip.MOV>clip.m4v"}
             << QStringList{"CLIP.mp4=<same>", "clip.MOV=<same>", "clip.m4v=<movie>"}
             << QStringList{R + "clip.MOV", P + "CLIP.mp4"} << "'@/CLIP.mp4': " + replace;
+        // exfat-fuse gives each spelling its own inode, and the two mounts share no path.
+        QTest::newRow("exFAT through a second mount: the source in other letter case")
+            << true << "writes" << ".m4v" << QStringList{"movie:Movie.M4V", "bind:exbind"} << QStringList{"Movie.M4V"}
+            << none << "#/" << "" << QStringList() << QStringList{"Movie.M4V=<same>"} << QStringList{P + "Movie.M4V"}
+            << "'@/Movie.M4V': not converted because the output file is the same as the input file.|";
+        QTest::newRow("output folder without its closing separator")
+            << false << "writes" << ".m4v" << QStringList{"movie:films/a.mp4"} << QStringList{"films/a.mp4"} << none
+            << "@/Movies" << "" << QStringList{"films/a.mp4>Movies/a.m4v"}
+            << QStringList{"Movies/a.m4v=movie from @/films/a.mp4", "films/a.mp4=<same>"}
+            << QStringList{R + "films/a.mp4"} << QString();
         QTest::newRow("letter case on a drive that tells it apart")
             << false << "writes" << ".m4v" << QStringList{"movie:films/Movie.mp4", "movie:films/movie.mp4"}
             << QStringList{"films/Movie.mp4", "films/movie.mp4"} << none << QString() << ""
@@ -744,7 +756,10 @@ private slots:
             root = drive->mountPoint();
         }
         QVERIFY(QDir().mkpath(root));
-        const auto at = [&](QString text) { return text.replace(QLatin1Char('@'), root); };
+        QString secondPlace;
+        const auto at = [&](QString text) {
+            return text.replace(QLatin1Char('@'), root).replace(QLatin1Char('#'), secondPlace);
+        };
 
         const QString started = path(QStringLiteral("started"));
         QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths();
@@ -762,6 +777,7 @@ private slots:
         app()->theExtension = extension;
 
         SmallFileSystem smallDrive;
+        std::unique_ptr<BindMount> secondMount;
         for (const QString &step : setup) {
             const QString kind = step.section(QLatin1Char(':'), 0, 0);
             const QString what = step.section(QLatin1Char(':'), 1);
@@ -778,6 +794,11 @@ private slots:
                 QString why;
                 if (!smallDrive.mount(root + QLatin1Char('/') + what, 64, &why))
                     QSKIP(qPrintable(QStringLiteral("no small drive for this case: ") + why));
+            } else if (kind == QLatin1String("bind")) {
+                secondPlace = path(what);
+                secondMount = std::make_unique<BindMount>(root, secondPlace);
+                if (!secondMount->isMounted())
+                    QSKIP(qPrintable(QStringLiteral("no second mount for this case: ") + secondMount->whyNotMounted()));
             } else {
                 const QString target = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 0, 0);
                 const QString link = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 1);
