@@ -4,6 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
 namespace {
 
 // The path as the file system sees it. A file that does not exist yet is
@@ -114,6 +122,27 @@ bool FileSet::containsSameFileAs(const FileKey &file) const
 bool removeFile(const QString &path)
 {
     return isUsable(path) && QFile::remove(path);
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *why)
+{
+#ifdef Q_OS_WIN
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    // Write-through: the new name is on the disk when this returns.
+    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
+                      reinterpret_cast<const wchar_t *>(target.utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (why)
+        *why = qt_error_string(int(::GetLastError()));
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return false;
 }
 
 } // namespace Paths

@@ -62,4 +62,8 @@ private:
 
 // Removes a file; false when it could not be removed or was not there.
 bool removeFile(const QString &path);
+// Gives the file `from` the name `to` in one step, replacing what is there:
+// `to` names the older file or the new one, never neither and never a part of
+// one. False, with the system's reason in `why` when asked, when it is refused.
+bool replaceFile(const QString &from, const QString &to, QString *why = nullptr);
 } // namespace Paths

@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,11 +190,6 @@ bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *pe
     return ::close(fd) == 0 && written;
 }
 
-bool replaceFile(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 void removeFile(const QString &path)
 {
     ::unlink(QFile::encodeName(path).constData());
@@ -235,13 +232,6 @@ bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *, 
                          && FlushFileBuffers(HANDLE(_get_osfhandle(file.handle())));
     file.close();
     return written && file.error() == QFileDevice::NoError;
-}
-
-bool replaceFile(const QString &from, const QString &to)
-{
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void removeFile(const QString &path)
@@ -300,7 +290,7 @@ bool saveAtomically(const QString &path, const QString &text)
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString temporary = folder.filePath(newSaveTemporaryName(target->fileName()));
         bool created = false;
-        if (writeNewFile(temporary, bytes, keep, &created) && replaceFile(temporary, target->absoluteFilePath())) {
+        if (writeNewFile(temporary, bytes, keep, &created) && Paths::replaceFile(temporary, target->absoluteFilePath())) {
             syncFolder(folder.path());
             return true;
         }

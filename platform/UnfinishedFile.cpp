@@ -2,20 +2,11 @@
 
 #include "platform/Paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#endif
 
 namespace {
 
@@ -100,22 +91,7 @@ bool UnfinishedFile::moveToFinalName(QString *why)
 {
     if (!m_made)
         return false;
-#ifdef Q_OS_WIN
-    const QString from = QDir::toNativeSeparators(m_path);
-    const QString to = QDir::toNativeSeparators(m_finalPath);
-    const bool moved = ::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                                     reinterpret_cast<const wchar_t *>(to.utf16()),
-                                     MOVEFILE_REPLACE_EXISTING)
-        != 0;
-    if (!moved)
-        *why = qt_error_string(int(::GetLastError()));
-#else
-    // rename(2) replaces the final name in one step: it names the older file
-    // or the new movie, never neither, never a part of one.
-    const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_finalPath).constData()) == 0;
-    if (!moved)
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-#endif
+    const bool moved = Paths::replaceFile(m_path, m_finalPath, why);
     if (moved) {
         m_made = false;
         return true;
