@@ -2,6 +2,7 @@
 #include "support/Clips.h"
 #include "support/ExfatDrive.h"
 #include "support/MountNamespace.h"
+#include "support/PeakMemory.h"
 #include "support/SmallFileSystem.h"
 #include "support/StandInTool.h"
 #include "support/TestApp.h"
@@ -33,7 +34,6 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -1021,13 +1021,6 @@ private:
     }
 
     bool toolRan() const { return QFile::exists(m_record); }
-
-    static long peakMemoryKiB()
-    {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
-    }
 
     // The final name of a temporary output the tool was given; empty when the
     // name is no temporary of the program's.

@@ -1,3 +1,4 @@
+#include "support/PeakMemory.h"
 #include "support/StandInTool.h"
 
 #include "platform/DesktopApplication.h"
@@ -19,7 +20,6 @@
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -470,13 +470,6 @@ private:
     {
         static int count = 0;
         return StandInTool::write(m_dir.filePath(QStringLiteral("tool%1").arg(++count)), body);
-    }
-
-    static long peakMemoryKiB()
-    {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_maxrss;
     }
 
     QByteArray waitForFlag() const
