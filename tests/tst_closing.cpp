@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 // The ways the program is ended without a batch running; a run cut short by
-// them is part of tst_batch.
+// them is part of tst_batchcases.
 class TestClosing : public QObject
 {
     Q_OBJECT
