@@ -5,7 +5,6 @@
 #include "app/BatchEntry.h"
 #include "app/CommandLine.h"
 #include "platform/Desktop.h"
-#include "platform/FolderItem.h"
 #include "platform/Shell.h"
 #include "windows/Message.h"
 #include "windows/Toolbar1.h"
@@ -87,7 +86,8 @@ private slots:
 
         pressProcess();
 
-        QCOMPARE(app()->theFiles, (QStringList{BatchEntry::inProgress(broken), BatchEntry::ready(good)}));
+        QCOMPARE(app()->theFiles, (QStringList{QStringLiteral("--> Processing...: ") + broken + QStringLiteral("~~~~~~"),
+                                               QStringLiteral("Ready : ") + good + QStringLiteral("~~~~~~")}));
         QCOMPARE(mainWindow()->FileList()->rowTexts(),
                  (QStringList{QStringLiteral("--> Processing...: ") + broken, QStringLiteral("Ready : ") + good}));
         QCOMPARE(messageText(), QStringLiteral("Error 2") + CR + QStringLiteral("cannot read the input\n") + CR);
@@ -193,7 +193,7 @@ private slots:
         const QString other = makeMovie(QStringLiteral("films/other.mkv"));
         mainWindow()->cbSaveInSource()->setValue(true);
         queue({mkv, m4v, other});
-        QCOMPARE(app()->theFiles.first(), BatchEntry::queued(FolderItem(m4v)));
+        QCOMPARE(app()->theFiles.first(), m4v + QStringLiteral("~~~") + path(QStringLiteral("films/~~~")) + m4v);
 
         pressProcess();
 
