@@ -190,11 +190,6 @@ bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *pe
     return ::close(fd) == 0 && written;
 }
 
-void removeFile(const QString &path)
-{
-    ::unlink(QFile::encodeName(path).constData());
-}
-
 // The rename lives in the folder: without this a power cut can still undo it.
 void syncFolder(const QString &folder)
 {
@@ -234,11 +229,6 @@ bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *, 
     return written && file.error() == QFileDevice::NoError;
 }
 
-void removeFile(const QString &path)
-{
-    QFile::remove(path);
-}
-
 void syncFolder(const QString &)
 {
     // MOVEFILE_WRITE_THROUGH has done it.
@@ -254,7 +244,7 @@ void removeInterruptedSaves(const QDir &folder, const QString &fileName)
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
         if (isSaveTemporaryOf(fileName, name) && madeByThisUser(path))
-            removeFile(path);
+            Paths::removeFile(path);
     }
 }
 
@@ -295,7 +285,7 @@ bool saveAtomically(const QString &path, const QString &text)
             return true;
         }
         if (created) {
-            removeFile(temporary);
+            Paths::removeFile(temporary);
             return false;
         }
         if (whatIsAt(temporary) == Found::Nothing)
