@@ -42,7 +42,27 @@ QByteArray findPaths()
 
 QByteArray writeOutput()
 {
-    return findPaths() + "printf 'movie' > \"$out\"\n";
+    return findPaths() + writeMovie("movie");
+}
+
+QByteArray writeMovie(const QByteArray &text)
+{
+    // The free box's size is 8 and the text's length in bytes, big-endian.
+    return "movie_text=" + text + "\n"
+           "n=$((8 + $(printf %s \"$movie_text\" | wc -c)))\n"
+           "{ printf '\\000\\000\\000\\020ftypisom\\000\\000\\000\\000\\000\\000\\000\\010moov'\n"
+           "  printf \"$(printf '\\\\%03o\\\\%03o\\\\%03o\\\\%03o' $((n >> 24 & 255)) $((n >> 16 & 255)) $((n >> 8 & 255)) "
+           "$((n & 255)))\"\n"
+           "  printf 'free%s' \"$movie_text\"; } > \"$out\"\n";
+}
+
+QByteArray movie(const QByteArray &text)
+{
+    QByteArray bytes("\0\0\0\x10" "ftypisom\0\0\0\0" "\0\0\0\x08" "moov", 24);
+    const quint32 size = quint32(8 + text.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((size >> shift) & 0xff));
+    return bytes + "free" + text;
 }
 
 QList<QStringList> recordedRuns(const QString &file)

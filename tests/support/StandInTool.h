@@ -19,8 +19,14 @@ QByteArray quoted(const QString &text);
 QByteArray recordArguments(const QString &file);
 // Sets $in and $out to the arguments after "-i" and "-o".
 QByteArray findPaths();
-// Writes a few bytes to $out.
+// Writes a small whole movie to $out (see movie()) holding the text "movie".
 QByteArray writeOutput();
+// Writes movie(<the shell word `text`, expanded>) to $out.
+QByteArray writeMovie(const QByteArray &text);
+// The bytes of the small movie the stand-in writes: the top-level boxes of an
+// MP4 file (ftyp, moov, and a free box holding `text`), which is whole as far
+// as the program can tell, and shows `text` when a test reads it.
+QByteArray movie(const QByteArray &text);
 
 // The arguments recorded by recordArguments(), one list per run.
 QList<QStringList> recordedRuns(const QString &file);
