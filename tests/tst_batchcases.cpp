@@ -26,6 +26,80 @@
 
 using namespace BatchFixture;
 
+namespace {
+
+// What a batch case sets up, does and expects. Paths are relative to the drive's
+// root folder unless they begin with "@" (that root) or "#" (its second mount).
+enum class Drive { Plain, Exfat }; // Exfat: one that ignores letter case
+enum class Tool {
+    Writes, // writes a stand-in movie of the text "movie from <input path>"
+    Exit0, // writes nothing, says why and exits 0
+    Slow, // writes a partial output, then runs until ended
+    Fills, // writes 1 MiB, or on a full drive says so and exits 3
+    Real, // the transcoder itself; the sources are real clips
+};
+enum class End { None, Close, Sigterm }; // how the program is ended while the tool runs
+
+struct SetupStep
+{
+    enum Kind { Source, TextFile, HardLink, SymLink, SmallDrive, SecondMount } kind;
+    QString path;
+    QString other; // the text of a file, or the link of a link
+};
+// A source movie: a real clip for the real tool, otherwise the text "source <path>".
+SetupStep source(const QString &path) { return {SetupStep::Source, path, {}}; }
+SetupStep textFile(const QString &path, const QString &text) { return {SetupStep::TextFile, path, text}; }
+SetupStep hardLink(const QString &target, const QString &link) { return {SetupStep::HardLink, target, link}; }
+SetupStep symLink(const QString &target, const QString &link) { return {SetupStep::SymLink, target, link}; }
+// A drive of 64 KiB mounted at `path`.
+SetupStep smallDrive(const QString &path) { return {SetupStep::SmallDrive, path, {}}; }
+// The drive mounted a second time, outside it, at the work folder's `name`: "#".
+SetupStep secondMount(const QString &name) { return {SetupStep::SecondMount, name, {}}; }
+
+struct FileAfter
+{
+    enum Holds { Unchanged, Text, StandInMovie, RealMovie } holds;
+    QString path;
+    QString text; // the text, or the source of a stand-in movie
+};
+// As it was before the batch.
+FileAfter unchanged(const QString &path) { return {FileAfter::Unchanged, path, {}}; }
+FileAfter holding(const QString &path, const QString &text) { return {FileAfter::Text, path, text}; }
+// The movie the stand-in tool made from `source`.
+FileAfter movieFrom(const QString &path, const QString &source) { return {FileAfter::StandInMovie, path, source}; }
+FileAfter realMovie(const QString &path) { return {FileAfter::RealMovie, path, {}}; }
+
+// A list row as shown.
+QString processing(const QString &movie) { return QStringLiteral("--> Processing...: ") + movie; }
+QString ready(const QString &movie) { return QStringLiteral("Ready : ") + movie; }
+
+// Within an error line: any tool output.
+const QString anyOutput = QStringLiteral("<any output>");
+// As the output folder: save next to the sources.
+const QString nextToSources;
+
+struct BatchCase
+{
+    const char *name = "";
+    Drive drive = Drive::Plain;
+    Tool tool = Tool::Writes;
+    QString extension = QStringLiteral(".m4v");
+    QList<SetupStep> setup = {};
+    QStringList queued = {};
+    QStringList again = {}; // added after the batch, then a second batch
+    bool startOver = false; // the list is started over before `again`
+    QString output = QStringLiteral("@/out/");
+    End end = End::None;
+    QStringList runs = {}; // "input>output", output being the final name the temporary stood for
+    QList<FileAfter> files = {}; // every file under the root afterwards
+    QStringList rows = {}; // a name holding "~~~" shows cut
+    QStringList errors = {}; // the lines of the error message; none: no message
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(BatchCase)
+
 // Batches on real drives, ended early or failing by the dozen: which files are
 // left, what they hold, and what the batch reports and keeps.
 class TestBatchCases : public BatchTestCase
@@ -74,200 +148,276 @@ private slots:
     // Batches over real files that must never lose, replace or misreport a movie.
     void batchCases_data()
     {
-        QTest::addColumn<bool>("onExfat");        // on a drive that ignores letter case
-        QTest::addColumn<QString>("tool");        // writes, exit0, slow, fills, real
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QStringList>("setup");   // movie:rel  file:rel=text  hardlink:target>link  symlink:target>link
-                                                  // tmpfs:rel (a drive of 64 KiB mounted there)
-                                                  // bind:name (the drive mounted a second time, outside it)
-        QTest::addColumn<QStringList>("queued");
-        QTest::addColumn<QStringList>("again");   // added after the batch, then a second batch; "<start over>" first
-                                                  // starts the list over before
-        QTest::addColumn<QString>("output");      // "" saves next to the sources
-        QTest::addColumn<QString>("end");         // "close" or "SIGTERM" while the tool runs: the program ends
-        QTest::addColumn<QStringList>("runs");    // in>out, out being the final name the temporary stood for
-        QTest::addColumn<QStringList>("files");   // rel=text; <same>: as before; <movie>: a movie the real tool made
-        QTest::addColumn<QStringList>("rows");    // as the list shows them: a name holding "~~~" shows cut
-        QTest::addColumn<QString>("errors");      // "|" ends a line; <output>: any tool output
-        // "@" stands for the drive's root folder, "#" for its second mount, "%tool%" for the tool's path.
-
-        const QString same = QStringLiteral("not converted because the output file is the same as the input file.|");
-        const QString replace = QStringLiteral(
-            "not converted because its output file would replace a movie converted in this batch.|");
-        const QString queuedMovie = QStringLiteral(
-            "not converted because its output file would replace another movie in the list.|");
+        const QString sameAsInput = QStringLiteral("not converted because the output file is the same as the input file.");
+        const QString replacesConverted
+            = QStringLiteral("not converted because its output file would replace a movie converted in this batch.");
+        const QString replacesQueued
+            = QStringLiteral("not converted because its output file would replace another movie in the list.");
         const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
-                                                  "(a path holding \"~~~\" cannot be converted).|");
-        const QString P = QStringLiteral("--> Processing...: @/");
-        const QString R = QStringLiteral("Ready : @/");
-        const QString out = QStringLiteral("@/out/");
-        const QStringList none;
+                                                  "(a path holding \"~~~\" cannot be converted).");
 
-        QTest::newRow("exFAT: the source in other letter case")
-            << true << "writes" << ".m4v" << QStringList{"movie:Movie.M4V"} << QStringList{"Movie.M4V"} << none
-            << QString() << "" << QStringList() << QStringList{"Movie.M4V=<same>"} << QStringList{P + "Movie.M4V"}
-            << "'@/Movie.M4V': " + same;
-        QTest::newRow("exFAT: two sources, one output, real tool")
-            << true << "real" << ".m4v" << QStringList{"movie:clip.MOV", "movie:CLIP.mp4"}
-            << QStringList{"clip.MOV", "CLIP.mp4"} << none << QString() << "" << QStringList{"clip.MOV>clip.m4v"}
-            << QStringList{"CLIP.mp4=<same>", "clip.MOV=<same>", "clip.m4v=<movie>"}
-            << QStringList{R + "clip.MOV", P + "CLIP.mp4"} << "'@/CLIP.mp4': " + replace;
-        // exfat-fuse gives each spelling its own inode, and the two mounts share no path.
-        QTest::newRow("exFAT through a second mount: the source in other letter case")
-            << true << "writes" << ".m4v" << QStringList{"movie:Movie.M4V", "bind:exbind"} << QStringList{"Movie.M4V"}
-            << none << "#/" << "" << QStringList() << QStringList{"Movie.M4V=<same>"} << QStringList{P + "Movie.M4V"}
-            << "'@/Movie.M4V': not converted because the output file is the same as the input file.|";
-        QTest::newRow("output folder without its closing separator")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/a.mp4"} << QStringList{"films/a.mp4"} << none
-            << "@/Movies" << "" << QStringList{"films/a.mp4>Movies/a.m4v"}
-            << QStringList{"Movies/a.m4v=movie from @/films/a.mp4", "films/a.mp4=<same>"}
-            << QStringList{R + "films/a.mp4"} << QString();
-        QTest::newRow("letter case on a drive that tells it apart")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/Movie.mp4", "movie:films/movie.mp4"}
-            << QStringList{"films/Movie.mp4", "films/movie.mp4"} << none << QString() << ""
-            << QStringList{"films/Movie.mp4>films/Movie.m4v"}
-            << QStringList{"films/Movie.m4v=movie from @/films/Movie.mp4", "films/Movie.mp4=<same>",
-                           "films/movie.mp4=<same>"}
-            << QStringList{R + "films/Movie.mp4", P + "films/movie.mp4"}
-            << "'@/films/movie.mp4': not converted because its output file's name differs only in letter case "
-               "from that of a movie this list writes.|";
-        QTest::newRow("hard link to the source")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "hardlink:films/clip.mp4>out/clip.m4v"}
-            << QStringList{"films/clip.mp4"} << none << out << "" << QStringList()
-            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=<same>"} << QStringList{P + "films/clip.mp4"}
-            << "'@/films/clip.mp4': " + same;
-        QTest::newRow("link to the source")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "symlink:films/clip.mp4>out/clip.m4v"}
-            << QStringList{"films/clip.mp4"} << none << out << "" << QStringList()
-            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=<same>"} << QStringList{P + "films/clip.mp4"}
-            << "'@/films/clip.mp4': " + same;
-        QTest::newRow("hard link to another queued source")
-            << false << "writes" << ".m4v"
-            << QStringList{"movie:films/a.mp4", "movie:films/b.mp4", "hardlink:films/b.mp4>out/a.m4v"}
-            << QStringList{"films/a.mp4", "films/b.mp4"} << none << out << "" << QStringList{"films/b.mp4>out/b.m4v"}
-            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>", "out/a.m4v=<same>",
-                           "out/b.m4v=movie from @/films/b.mp4"}
-            << QStringList{P + "films/a.mp4", R + "films/b.mp4"} << "'@/films/a.mp4': " + queuedMovie;
-        QTest::newRow("two sources, one chosen folder")
-            << false << "writes" << ".m4v" << QStringList{"movie:d1/clip.mp4", "movie:d2/clip.mp4"}
-            << QStringList{"d2/clip.mp4", "d1/clip.mp4"} << none << out << "" << QStringList{"d1/clip.mp4>out/clip.m4v"}
-            << QStringList{"d1/clip.mp4=<same>", "d2/clip.mp4=<same>", "out/clip.m4v=movie from @/d1/clip.mp4"}
-            << QStringList{R + "d1/clip.mp4", P + "d2/clip.mp4"} << "'@/d2/clip.mp4': " + replace;
-        QTest::newRow("two sources, saved next to them")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.MOV", "movie:films/clip.mp4"}
-            << QStringList{"films/clip.mp4", "films/clip.MOV"} << none << QString() << ""
-            << QStringList{"films/clip.MOV>films/clip.m4v"}
-            << QStringList{"films/clip.MOV=<same>", "films/clip.m4v=movie from @/films/clip.MOV",
-                           "films/clip.mp4=<same>"}
-            << QStringList{R + "films/clip.MOV", P + "films/clip.mp4"} << "'@/films/clip.mp4': " + replace;
-        QTest::newRow("two batches of one list, one output name")
-            << false << "writes" << ".m4v" << QStringList{"movie:DCIM/100CAM/MVI_0001.mp4", "movie:DCIM/101CAM/MVI_0001.mp4"}
-            << QStringList{"DCIM/100CAM/MVI_0001.mp4"} << QStringList{"DCIM/101CAM/MVI_0001.mp4"} << out << ""
-            << QStringList{"DCIM/100CAM/MVI_0001.mp4>out/MVI_0001.m4v"}
-            << QStringList{"DCIM/100CAM/MVI_0001.mp4=<same>", "DCIM/101CAM/MVI_0001.mp4=<same>",
-                           "out/MVI_0001.m4v=movie from @/DCIM/100CAM/MVI_0001.mp4"}
-            << QStringList{P + "DCIM/101CAM/MVI_0001.mp4", R + "DCIM/100CAM/MVI_0001.mp4"}
-            << "'@/DCIM/101CAM/MVI_0001.mp4': not converted because its output file would replace a movie "
-               "converted in this batch.|";
-        QTest::newRow("two batches, the list started over between them")
-            << false << "writes" << ".m4v" << QStringList{"movie:d1/clip.mp4", "movie:d2/clip.mp4"}
-            << QStringList{"d1/clip.mp4"} << QStringList{"<start over>", "d2/clip.mp4"} << out << ""
-            << QStringList{"d1/clip.mp4>out/clip.m4v", "d2/clip.mp4>out/clip.m4v"}
-            << QStringList{"d1/clip.mp4=<same>", "d2/clip.mp4=<same>", "out/clip.m4v=movie from @/d2/clip.mp4"}
-            << QStringList{R + "d2/clip.mp4"} << QString();
-        QTest::newRow("a source added again")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "file:out/clip.m4v=older movie"}
-            << QStringList{"films/clip.mp4"} << QStringList{"films/clip.mp4"} << out << ""
-            << QStringList{"films/clip.mp4>out/clip.m4v", "films/clip.mp4>out/clip.m4v"}
-            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=movie from @/films/clip.mp4"}
-            << QStringList{"Ready : @/films/clip.mp4", "Ready : @/films/clip.mp4"} << QString();
-        QTest::newRow("the same movie twice")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4"}
-            << QStringList{"films/clip.mp4", "films/clip.mp4"} << none << out << ""
-            << QStringList{"films/clip.mp4>out/clip.m4v", "films/clip.mp4>out/clip.m4v"}
-            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v=movie from @/films/clip.mp4"}
-            << QStringList{R + "films/clip.mp4", R + "films/clip.mp4"} << QString();
-        QTest::newRow("~~~ in the file name")
-            << false << "writes" << ".m4v" << QStringList{"movie:tl/a~~~b.mp4", "movie:tl/a"}
-            << QStringList{"tl/a~~~b.mp4"} << none << QString() << "" << QStringList()
-            << QStringList{"tl/a=<same>", "tl/a~~~b.mp4=<same>"} << QStringList{P + "tl/a"}
-            << "'@/tl/a~~~b.mp4': " + unreadable;
-        QTest::newRow("~~~ in a folder name")
-            << false << "writes" << ".m4v" << QStringList{"movie:t~~~l/clip.mp4", "movie:t"}
-            << QStringList{"t~~~l/clip.mp4"} << none << out << "" << QStringList()
-            << QStringList{"t=<same>", "t~~~l/clip.mp4=<same>"} << QStringList{P + "t"}
-            << "'@/t~~~l/clip.mp4': " + unreadable;
-        QTest::newRow("a tilde ending the name")
-            << false << "writes" << ".m4v" << QStringList{"movie:tl/clip.mp4~", "movie:tl/clip.mp4"}
-            << QStringList{"tl/clip.mp4~"} << none << QString() << "" << QStringList()
-            << QStringList{"tl/clip.mp4=<same>", "tl/clip.mp4~=<same>"} << QStringList{"~"}
-            << "'@/tl/clip.mp4~': not converted because its name ends in \"~\", which the list cannot tell apart "
-               "from its separator \"~~~\".|";
-        QTest::newRow("exit 0 without output")
-            << false << "exit0" << ".m4v" << QStringList{"movie:films/clip.mp4"} << QStringList{"films/clip.mp4"}
-            << none << out << "" << QStringList{"films/clip.mp4>out/clip.m4v"} << QStringList{"films/clip.mp4=<same>"}
-            << QStringList{P + "films/clip.mp4"}
-            << "Error 0|Incompatible video encoder 'x264' for muxer 'WebM'\n|'@/out/clip.m4v': no output file was written.|";
-        // The real tool refuses H.264 in WebM, says so and exits 0.
-        QTest::newRow("exit 0 without output, real tool")
-            << false << "real" << ".webm" << QStringList{"movie:films/clip.mp4"} << QStringList{"films/clip.mp4"}
-            << none << out << "" << QStringList{"films/clip.mp4>out/clip.webm"} << QStringList{"films/clip.mp4=<same>"}
-            << QStringList{P + "films/clip.mp4"}
-            << "Error 0|<output>Incompatible video encoder<output>|'@/out/clip.webm': no output file was written.|";
-        QTest::newRow("failed run on a full drive, over an older movie")
-            << false << "fills" << ".m4v" << QStringList{"movie:films/a.mp4", "tmpfs:out", "file:out/a.m4v=older movie"}
-            << QStringList{"films/a.mp4"} << none << out << "" << QStringList{"films/a.mp4>out/a.m4v"}
-            << QStringList{"films/a.mp4=<same>", "out/a.m4v=<same>"} << QStringList{P + "films/a.mp4"}
-            << "Error 3|No space left on device\n|";
-        QTest::newRow("output name taken by a folder")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "file:out/clip.m4v/keep=kept"}
-            << QStringList{"films/clip.mp4"} << none << out << "" << QStringList{"films/clip.mp4>out/clip.m4v"}
-            << QStringList{"films/clip.mp4=<same>", "out/clip.m4v/keep=<same>"} << QStringList{P + "films/clip.mp4"}
-            << "'@/out/clip.m4v': the converted movie could not be given this name (Is a directory).|";
-        QTest::newRow("output folder holding a NUL")
-            << false << "writes" << ".m4v" << QStringList{"movie:films/clip.mp4", "file:victim.txt=victim"}
-            << QStringList{"films/clip.mp4"} << none << QStringLiteral("@/victim.txt") + QChar(0) + QStringLiteral("/")
-            << "" << QStringList() << QStringList{"films/clip.mp4=<same>", "victim.txt=victim"}
-            << QStringList{P + "films/clip.mp4"}
-            << "'@/films/clip.mp4': not converted because no temporary file for it could be made in the output "
-               "folder (the path cannot be used).|";
-        QTest::newRow("closed during a run")
-            << false << "slow" << ".m4v" << QStringList{"movie:films/a.mp4", "movie:films/b.mp4"}
-            << QStringList{"films/a.mp4", "films/b.mp4"} << none << out << "close" << QStringList{"films/a.mp4>out/a.m4v"}
-            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>"}
-            << QStringList{"--> Processing...: @/films/a.mp4", "@/films/b.mp4"} << QString();
-        QTest::newRow("closed during a run over an older movie")
-            << false << "slow" << ".m4v"
-            << QStringList{"movie:films/a.mp4", "movie:films/b.mp4", "file:out/a.m4v=older movie"}
-            << QStringList{"films/a.mp4", "films/b.mp4"} << none << out << "close" << QStringList{"films/a.mp4>out/a.m4v"}
-            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>", "out/a.m4v=older movie"}
-            << QStringList{P + "films/a.mp4", "@/films/b.mp4"} << QString();
-        QTest::newRow("SIGTERM during a run over an older movie")
-            << false << "slow" << ".m4v"
-            << QStringList{"movie:films/a.mp4", "movie:films/b.mp4", "file:out/a.m4v=older movie"}
-            << QStringList{"films/a.mp4", "films/b.mp4"} << none << out << "SIGTERM" << QStringList{"films/a.mp4>out/a.m4v"}
-            << QStringList{"films/a.mp4=<same>", "films/b.mp4=<same>", "out/a.m4v=older movie"}
-            << QStringList{P + "films/a.mp4", "@/films/b.mp4"} << QString();
+        const BatchCase cases[] = {
+            {
+                .name = "exFAT: the source in other letter case",
+                .drive = Drive::Exfat,
+                .setup = {source("Movie.M4V")},
+                .queued = {"Movie.M4V"},
+                .output = nextToSources,
+                .files = {unchanged("Movie.M4V")},
+                .rows = {processing("@/Movie.M4V")},
+                .errors = {"'@/Movie.M4V': " + sameAsInput},
+            },
+            {
+                .name = "exFAT: two sources, one output, real tool",
+                .drive = Drive::Exfat,
+                .tool = Tool::Real,
+                .setup = {source("clip.MOV"), source("CLIP.mp4")},
+                .queued = {"clip.MOV", "CLIP.mp4"},
+                .output = nextToSources,
+                .runs = {"clip.MOV>clip.m4v"},
+                .files = {unchanged("CLIP.mp4"), unchanged("clip.MOV"), realMovie("clip.m4v")},
+                .rows = {ready("@/clip.MOV"), processing("@/CLIP.mp4")},
+                .errors = {"'@/CLIP.mp4': " + replacesConverted},
+            },
+            // exfat-fuse gives each spelling its own inode, and the two mounts share no path.
+            {
+                .name = "exFAT through a second mount: the source in other letter case",
+                .drive = Drive::Exfat,
+                .setup = {source("Movie.M4V"), secondMount("exbind")},
+                .queued = {"Movie.M4V"},
+                .output = "#/",
+                .files = {unchanged("Movie.M4V")},
+                .rows = {processing("@/Movie.M4V")},
+                .errors = {"'@/Movie.M4V': " + sameAsInput},
+            },
+            {
+                .name = "output folder without its closing separator",
+                .setup = {source("films/a.mp4")},
+                .queued = {"films/a.mp4"},
+                .output = "@/Movies",
+                .runs = {"films/a.mp4>Movies/a.m4v"},
+                .files = {movieFrom("Movies/a.m4v", "@/films/a.mp4"), unchanged("films/a.mp4")},
+                .rows = {ready("@/films/a.mp4")},
+            },
+            {
+                .name = "letter case on a drive that tells it apart",
+                .setup = {source("films/Movie.mp4"), source("films/movie.mp4")},
+                .queued = {"films/Movie.mp4", "films/movie.mp4"},
+                .output = nextToSources,
+                .runs = {"films/Movie.mp4>films/Movie.m4v"},
+                .files = {movieFrom("films/Movie.m4v", "@/films/Movie.mp4"), unchanged("films/Movie.mp4"),
+                          unchanged("films/movie.mp4")},
+                .rows = {ready("@/films/Movie.mp4"), processing("@/films/movie.mp4")},
+                .errors = {"'@/films/movie.mp4': not converted because its output file's name differs only in "
+                           "letter case from that of a movie this list writes."},
+            },
+            {
+                .name = "hard link to the source",
+                .setup = {source("films/clip.mp4"), hardLink("films/clip.mp4", "out/clip.m4v")},
+                .queued = {"films/clip.mp4"},
+                .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/films/clip.mp4': " + sameAsInput},
+            },
+            {
+                .name = "link to the source",
+                .setup = {source("films/clip.mp4"), symLink("films/clip.mp4", "out/clip.m4v")},
+                .queued = {"films/clip.mp4"},
+                .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/films/clip.mp4': " + sameAsInput},
+            },
+            {
+                .name = "hard link to another queued source",
+                .setup = {source("films/a.mp4"), source("films/b.mp4"), hardLink("films/b.mp4", "out/a.m4v")},
+                .queued = {"films/a.mp4", "films/b.mp4"},
+                .runs = {"films/b.mp4>out/b.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4"), unchanged("out/a.m4v"),
+                          movieFrom("out/b.m4v", "@/films/b.mp4")},
+                .rows = {processing("@/films/a.mp4"), ready("@/films/b.mp4")},
+                .errors = {"'@/films/a.mp4': " + replacesQueued},
+            },
+            {
+                .name = "two sources, one chosen folder",
+                .setup = {source("d1/clip.mp4"), source("d2/clip.mp4")},
+                .queued = {"d2/clip.mp4", "d1/clip.mp4"},
+                .runs = {"d1/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("d1/clip.mp4"), unchanged("d2/clip.mp4"), movieFrom("out/clip.m4v", "@/d1/clip.mp4")},
+                .rows = {ready("@/d1/clip.mp4"), processing("@/d2/clip.mp4")},
+                .errors = {"'@/d2/clip.mp4': " + replacesConverted},
+            },
+            {
+                .name = "two sources, saved next to them",
+                .setup = {source("films/clip.MOV"), source("films/clip.mp4")},
+                .queued = {"films/clip.mp4", "films/clip.MOV"},
+                .output = nextToSources,
+                .runs = {"films/clip.MOV>films/clip.m4v"},
+                .files = {unchanged("films/clip.MOV"), movieFrom("films/clip.m4v", "@/films/clip.MOV"),
+                          unchanged("films/clip.mp4")},
+                .rows = {ready("@/films/clip.MOV"), processing("@/films/clip.mp4")},
+                .errors = {"'@/films/clip.mp4': " + replacesConverted},
+            },
+            {
+                .name = "two batches of one list, one output name",
+                .setup = {source("DCIM/100CAM/MVI_0001.mp4"), source("DCIM/101CAM/MVI_0001.mp4")},
+                .queued = {"DCIM/100CAM/MVI_0001.mp4"},
+                .again = {"DCIM/101CAM/MVI_0001.mp4"},
+                .runs = {"DCIM/100CAM/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {unchanged("DCIM/100CAM/MVI_0001.mp4"), unchanged("DCIM/101CAM/MVI_0001.mp4"),
+                          movieFrom("out/MVI_0001.m4v", "@/DCIM/100CAM/MVI_0001.mp4")},
+                .rows = {processing("@/DCIM/101CAM/MVI_0001.mp4"), ready("@/DCIM/100CAM/MVI_0001.mp4")},
+                .errors = {"'@/DCIM/101CAM/MVI_0001.mp4': " + replacesConverted},
+            },
+            {
+                .name = "two batches, the list started over between them",
+                .setup = {source("d1/clip.mp4"), source("d2/clip.mp4")},
+                .queued = {"d1/clip.mp4"},
+                .again = {"d2/clip.mp4"},
+                .startOver = true,
+                .runs = {"d1/clip.mp4>out/clip.m4v", "d2/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("d1/clip.mp4"), unchanged("d2/clip.mp4"), movieFrom("out/clip.m4v", "@/d2/clip.mp4")},
+                .rows = {ready("@/d2/clip.mp4")},
+            },
+            {
+                .name = "a source added again",
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie")},
+                .queued = {"films/clip.mp4"},
+                .again = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v", "films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), movieFrom("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {ready("@/films/clip.mp4"), ready("@/films/clip.mp4")},
+            },
+            {
+                .name = "the same movie twice",
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4", "films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v", "films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), movieFrom("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {ready("@/films/clip.mp4"), ready("@/films/clip.mp4")},
+            },
+            {
+                .name = "~~~ in the file name",
+                .setup = {source("tl/a~~~b.mp4"), source("tl/a")},
+                .queued = {"tl/a~~~b.mp4"},
+                .output = nextToSources,
+                .files = {unchanged("tl/a"), unchanged("tl/a~~~b.mp4")},
+                .rows = {processing("@/tl/a")},
+                .errors = {"'@/tl/a~~~b.mp4': " + unreadable},
+            },
+            {
+                .name = "~~~ in a folder name",
+                .setup = {source("t~~~l/clip.mp4"), source("t")},
+                .queued = {"t~~~l/clip.mp4"},
+                .files = {unchanged("t"), unchanged("t~~~l/clip.mp4")},
+                .rows = {processing("@/t")},
+                .errors = {"'@/t~~~l/clip.mp4': " + unreadable},
+            },
+            {
+                .name = "a tilde ending the name",
+                .setup = {source("tl/clip.mp4~"), source("tl/clip.mp4")},
+                .queued = {"tl/clip.mp4~"},
+                .output = nextToSources,
+                .files = {unchanged("tl/clip.mp4"), unchanged("tl/clip.mp4~")},
+                .rows = {"~"},
+                .errors = {"'@/tl/clip.mp4~': not converted because its name ends in \"~\", which the list cannot "
+                           "tell apart from its separator \"~~~\"."},
+            },
+            {
+                .name = "exit 0 without output",
+                .tool = Tool::Exit0,
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"Error 0", "Incompatible video encoder 'x264' for muxer 'WebM'\n",
+                           "'@/out/clip.m4v': no output file was written."},
+            },
+            // The real tool refuses H.264 in WebM, says so and exits 0.
+            {
+                .name = "exit 0 without output, real tool",
+                .tool = Tool::Real,
+                .extension = ".webm",
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.webm"},
+                .files = {unchanged("films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"Error 0", anyOutput + "Incompatible video encoder" + anyOutput,
+                           "'@/out/clip.webm': no output file was written."},
+            },
+            {
+                .name = "failed run on a full drive, over an older movie",
+                .tool = Tool::Fills,
+                .setup = {source("films/a.mp4"), smallDrive("out"), textFile("out/a.m4v", "older movie")},
+                .queued = {"films/a.mp4"},
+                .runs = {"films/a.mp4>out/a.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("out/a.m4v")},
+                .rows = {processing("@/films/a.mp4")},
+                .errors = {"Error 3", "No space left on device\n"},
+            },
+            {
+                .name = "output name taken by a folder",
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v/keep", "kept")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v/keep")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': the converted movie could not be given this name (Is a directory)."},
+            },
+            {
+                .name = "output folder holding a NUL",
+                .setup = {source("films/clip.mp4"), textFile("victim.txt", "victim")},
+                .queued = {"films/clip.mp4"},
+                .output = QStringLiteral("@/victim.txt") + QChar(0) + QStringLiteral("/"),
+                .files = {unchanged("films/clip.mp4"), holding("victim.txt", "victim")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/films/clip.mp4': not converted because no temporary file for it could be made in the "
+                           "output folder (the path cannot be used)."},
+            },
+            {
+                .name = "closed during a run",
+                .tool = Tool::Slow,
+                .setup = {source("films/a.mp4"), source("films/b.mp4")},
+                .queued = {"films/a.mp4", "films/b.mp4"},
+                .end = End::Close,
+                .runs = {"films/a.mp4>out/a.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4")},
+                .rows = {processing("@/films/a.mp4"), "@/films/b.mp4"},
+            },
+            {
+                .name = "closed during a run over an older movie",
+                .tool = Tool::Slow,
+                .setup = {source("films/a.mp4"), source("films/b.mp4"), textFile("out/a.m4v", "older movie")},
+                .queued = {"films/a.mp4", "films/b.mp4"},
+                .end = End::Close,
+                .runs = {"films/a.mp4>out/a.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4"), holding("out/a.m4v", "older movie")},
+                .rows = {processing("@/films/a.mp4"), "@/films/b.mp4"},
+            },
+            {
+                .name = "SIGTERM during a run over an older movie",
+                .tool = Tool::Slow,
+                .setup = {source("films/a.mp4"), source("films/b.mp4"), textFile("out/a.m4v", "older movie")},
+                .queued = {"films/a.mp4", "films/b.mp4"},
+                .end = End::Sigterm,
+                .runs = {"films/a.mp4>out/a.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4"), holding("out/a.m4v", "older movie")},
+                .rows = {processing("@/films/a.mp4"), "@/films/b.mp4"},
+            },
+        };
+        QTest::addColumn<BatchCase>("c");
+        for (const BatchCase &c : cases)
+            QTest::newRow(c.name) << c;
     }
 
     void batchCases()
     {
-        QFETCH(bool, onExfat);
-        QFETCH(QString, tool);
-        QFETCH(QString, extension);
-        QFETCH(QStringList, setup);
-        QFETCH(QStringList, queued);
-        QFETCH(QStringList, again);
-        QFETCH(QString, output);
-        QFETCH(QString, end);
-        QFETCH(QStringList, runs);
-        QFETCH(QStringList, files);
-        QFETCH(QStringList, rows);
-        QFETCH(QString, errors);
+        QFETCH(const BatchCase, c);
 
         std::unique_ptr<ExfatDrive> drive;
         QString root = path(QStringLiteral("drive"));
-        if (onExfat) {
+        if (c.drive == Drive::Exfat) {
             drive = std::make_unique<ExfatDrive>(m_work);
             if (!drive->isMounted())
                 QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + drive->whyNotMounted()));
@@ -278,93 +428,104 @@ private slots:
         const auto at = [&](QString text) {
             return text.replace(QLatin1Char('@'), root).replace(QLatin1Char('#'), secondPlace);
         };
+        const auto under = [&](const QString &relative) { return root + QLatin1Char('/') + relative; };
 
         const QString started = path(QStringLiteral("started"));
         QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths();
-        if (tool == QLatin1String("writes"))
-            body += "printf 'movie from %s' \"$in\" > \"$out\"\n";
-        else if (tool == QLatin1String("exit0"))
+        switch (c.tool) {
+        case Tool::Writes:
+            body += StandInTool::writeMovie("'movie from '\"$in\"");
+            break;
+        case Tool::Exit0:
             body += "echo \"Incompatible video encoder 'x264' for muxer 'WebM'\"\n";
-        else if (tool == QLatin1String("slow"))
+            break;
+        case Tool::Slow:
             body += "printf partial > \"$out\"\necho $$ > " + StandInTool::quoted(started) + "\nexec sleep 30\n";
-        else if (tool == QLatin1String("fills"))
+            break;
+        case Tool::Fills:
             body += "head -c 1048576 /dev/zero > \"$out\" 2>/dev/null || { echo 'No space left on device'; exit 3; }\n";
-        else if (tool == QLatin1String("real"))
+            break;
+        case Tool::Real:
             body += "exec " + StandInTool::quoted(app()->theToolPath) + " \"$@\"\n";
+            break;
+        }
         app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
-        app()->theExtension = extension;
+        app()->theExtension = c.extension;
 
         SmallFileSystem smallDrive;
         std::unique_ptr<BindMount> secondMount;
-        for (const QString &step : setup) {
-            const QString kind = step.section(QLatin1Char(':'), 0, 0);
-            const QString what = step.section(QLatin1Char(':'), 1);
-            if (kind == QLatin1String("movie")) {
-                const QString movie = root + QLatin1Char('/') + what;
-                if (tool == QLatin1String("real"))
-                    QVERIFY(Clips::make(movie));
+        for (const SetupStep &step : c.setup) {
+            switch (step.kind) {
+            case SetupStep::Source:
+                if (c.tool == Tool::Real)
+                    QVERIFY(Clips::make(under(step.path)));
                 else
-                    writeFile(movie, "source " + what.toUtf8());
-            } else if (kind == QLatin1String("file")) {
-                writeFile(root + QLatin1Char('/') + what.section(QLatin1Char('='), 0, 0),
-                          what.section(QLatin1Char('='), 1).toUtf8());
-            } else if (kind == QLatin1String("tmpfs")) {
+                    writeFile(under(step.path), "source " + step.path.toUtf8());
+                break;
+            case SetupStep::TextFile:
+                writeFile(under(step.path), step.other.toUtf8());
+                break;
+            case SetupStep::SmallDrive: {
                 QString why;
-                if (!smallDrive.mount(root + QLatin1Char('/') + what, 64, &why))
+                if (!smallDrive.mount(under(step.path), 64, &why))
                     QSKIP(qPrintable(QStringLiteral("no small drive for this case: ") + why));
-            } else if (kind == QLatin1String("bind")) {
-                secondPlace = path(what);
+                break;
+            }
+            case SetupStep::SecondMount:
+                secondPlace = path(step.path);
                 secondMount = std::make_unique<BindMount>(root, secondPlace);
                 if (!secondMount->isMounted())
                     QSKIP(qPrintable(QStringLiteral("no second mount for this case: ") + secondMount->whyNotMounted()));
-            } else {
-                const QString target = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 0, 0);
-                const QString link = root + QLatin1Char('/') + what.section(QLatin1Char('>'), 1);
+                break;
+            case SetupStep::HardLink:
+            case SetupStep::SymLink: {
+                const QString target = under(step.path);
+                const QString link = under(step.other);
                 QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
-                if (kind == QLatin1String("hardlink"))
+                if (step.kind == SetupStep::HardLink)
                     QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
                 else
                     QVERIFY(QFile::link(target, link));
+                break;
+            }
             }
         }
         const QMap<QString, QByteArray> before = filesUnder(root);
 
-        if (output.isEmpty()) {
+        if (c.output.isEmpty()) {
             mainWindow()->cbSaveInSource()->setValue(true);
         } else {
-            if (!output.contains(QChar(0)))
-                QVERIFY(QDir().mkpath(at(output)));
-            mainWindow()->TextAreaOutput()->setText(at(output));
+            if (!c.output.contains(QChar(0)))
+                QVERIFY(QDir().mkpath(at(c.output)));
+            mainWindow()->TextAreaOutput()->setText(at(c.output));
         }
         const auto queueUnder = [&](const QStringList &relative) {
             QStringList movies;
             for (const QString &movie : relative)
-                movies.append(root + QLatin1Char('/') + movie);
+                movies.append(under(movie));
             queue(movies);
         };
-        queueUnder(queued);
+        queueUnder(c.queued);
 
-        if (!end.isEmpty())
+        if (c.end != End::None)
             QFile::remove(preferencesPath());
-        if (end == QLatin1String("SIGTERM"))
+        if (c.end == End::Sigterm)
             app()->endOnTerminationSignals();
         bool ended = false;
         const Watcher watcher([&] {
-            if (end.isEmpty() || ended || !QFile::exists(started))
+            if (c.end == End::None || ended || !QFile::exists(started))
                 return;
             ended = true;
-            if (end == QLatin1String("close"))
+            if (c.end == End::Close)
                 closeFromDesktop(mainWindow()->windowHandle());
             else
                 ::kill(::getpid(), SIGTERM);
         });
         pressProcess();
-        if (!again.isEmpty()) {
-            if (again.first() == QLatin1String("<start over>")) {
+        if (!c.again.isEmpty()) {
+            if (c.startOver)
                 app()->initFields(QStringLiteral("N"));
-                again.removeFirst();
-            }
-            queueUnder(again);
+            queueUnder(c.again);
             pressProcess();
         }
 
@@ -376,25 +537,30 @@ private slots:
             ran.append(QDir(root).relativeFilePath(in) + QLatin1Char('>')
                        + (to.isEmpty() ? QStringLiteral("<no temporary>") : QDir(root).relativeFilePath(to)));
         }
-        QCOMPARE(ran, runs);
+        QCOMPARE(ran, c.runs);
 
         // Which files there are afterwards, and what they hold: no temporary is left.
         const QMap<QString, QByteArray> after = filesUnder(root);
         QStringList expectedNames;
-        for (const QString &file : files)
-            expectedNames.append(file.section(QLatin1Char('='), 0, 0));
+        for (const FileAfter &file : c.files)
+            expectedNames.append(file.path);
         expectedNames.sort();
         QCOMPARE(after.keys(), expectedNames);
-        for (const QString &file : files) {
-            const QString name = file.section(QLatin1Char('='), 0, 0);
-            const QString content = file.section(QLatin1Char('='), 1);
-            if (content == QLatin1String("<same>")) {
-                QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
-            } else if (content == QLatin1String("<movie>")) {
-                QVERIFY2(!Clips::formatName(root + QLatin1Char('/') + name).isEmpty(), qPrintable(name));
-                QCOMPARE(Clips::videoStreams(root + QLatin1Char('/') + name), 1);
-            } else {
-                QCOMPARE(QString::fromUtf8(after.value(name)), at(content));
+        for (const FileAfter &file : c.files) {
+            switch (file.holds) {
+            case FileAfter::Unchanged:
+                QVERIFY2(after.value(file.path) == before.value(file.path), qPrintable(file.path));
+                break;
+            case FileAfter::Text:
+                QCOMPARE(QString::fromUtf8(after.value(file.path)), at(file.text));
+                break;
+            case FileAfter::StandInMovie:
+                QCOMPARE(after.value(file.path), StandInTool::movie("movie from " + at(file.text).toUtf8()));
+                break;
+            case FileAfter::RealMovie:
+                QVERIFY2(!Clips::formatName(under(file.path)).isEmpty(), qPrintable(file.path));
+                QCOMPARE(Clips::videoStreams(under(file.path)), 1);
+                break;
             }
         }
 
@@ -402,8 +568,9 @@ private slots:
         QStringList labels;
         for (const QString &entry : std::as_const(app()->theFiles))
             labels.append(BatchEntry::label(entry));
-        for (QString &row : rows)
-            row = at(row);
+        QStringList rows;
+        for (const QString &row : c.rows)
+            rows.append(at(row));
         QCOMPARE(labels, rows);
         // A marked entry is its shown text and two empty fields (a name holding "~" shows cut).
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -416,7 +583,7 @@ private slots:
                 QCOMPARE(app()->theFiles.at(i), row + QStringLiteral("~~~~~~"));
         }
         QVERIFY(!app()->isProcessing);
-        if (!end.isEmpty()) {
+        if (c.end != End::None) {
             QVERIFY(ended);
             QVERIFY(app()->isQuitting());
             QVERIFY(!Shell::isToolRunning());
@@ -428,14 +595,12 @@ private slots:
             return;
         }
         QCOMPARE(mainWindow()->FileList()->rowTexts(), rows);
-        if (errors.isEmpty()) {
+        if (c.errors.isEmpty()) {
             QVERIFY(!OpenInstance<Message>());
             return;
         }
         QString pattern;
-        const QStringList pieces = at(errors).replace(QStringLiteral("%tool%"), app()->theToolPath)
-                                       .replace(QLatin1Char('|'), CR)
-                                       .split(QStringLiteral("<output>"));
+        const QStringList pieces = at(c.errors.join(CR) + CR).split(anyOutput);
         for (qsizetype i = 0; i < pieces.size(); ++i)
             pattern += (i > 0 ? QStringLiteral(".*") : QString()) + QRegularExpression::escape(pieces.at(i));
         const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern),
