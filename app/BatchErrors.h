@@ -21,3 +21,32 @@ private:
     QString m_text;
     int m_leftOut = 0;
 };
+
+// The lines about one movie, each "'<name>': <reason>." ended by a CR.
+namespace ErrorLines {
+// Refused before the run; `label` is the movie as the list shows it.
+QString sameFile(const QString &label);
+QString sameFileCase(const QString &label);
+QString queuedSource(const QString &label);
+QString queuedSourceCase(const QString &label);
+QString sameOutput(const QString &label);
+QString sameOutputCase(const QString &label);
+QString outputFolder(const QString &label);
+QString outputNotFile(const QString &label);
+QString nameTooLong(const QString &label);
+QString readOnly(const QString &label);
+// No temporary could be made; `why` is the system's reason.
+QString tempFile(const QString &label, const QString &why);
+// A queue entry whose paths cannot be told apart; `name` is the movie as well
+// as the entry still tells it. A name ending in "~" has a reason of its own.
+QString unreadableEntry(const QString &name);
+
+// After a run that ended well; `output` is the final name.
+QString noOutput(const QString &output);
+QString cutOff(const QString &output, bool driveFull);
+// The movie is whole but did not take its final name: the reason, then where
+// it was kept.
+QString notSynced(const QString &output, const QString &why, const QString &keptAs);
+QString takenMeanwhile(const QString &output, const QString &keptAs);
+QString rename(const QString &output, const QString &why, const QString &keptAs);
+} // namespace ErrorLines

@@ -3,11 +3,10 @@
 #include "app/BatchEntry.h"
 #include "app/BatchErrors.h"
 #include "app/CommandLine.h"
-#include "platform/Desktop.h"
+#include "app/MovieOutput.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "platform/UnfinishedFile.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
@@ -129,58 +128,25 @@ void App::processBatch()
 
         // Converting it could read another movie and write outside its folder.
         if (!namesOneMovie) {
-            errors.add(CommandLine::unreadableEntryLine(label));
+            errors.add(ErrorLines::unreadableEntry(label));
             continue;
         }
-        const QString outputPath = Paths::join(outputFolder, baseName + theExtension);
-        const Paths::FileKey output(outputPath);
-        if (output.sameFileAs(Paths::FileKey(source))) {
-            errors.add(CommandLine::sameFileLine(label));
-            continue;
-        }
-        if (queuedSources.containsSameFileAs(output)) {
-            errors.add(CommandLine::queuedSourceLine(label));
-            continue;
-        }
-        const OutputRecord::Claim claim = writtenOutputs.claimOf(outputPath, source);
-        if (claim == OutputRecord::Claim::OtherSource) {
-            errors.add(CommandLine::sameOutputLine(label));
-            continue;
-        }
-        if (claim == OutputRecord::Claim::OtherSourceLetterCase) {
-            errors.add(CommandLine::sameOutputCaseLine(label));
-            continue;
-        }
-
-        // The tool writes beside the final name; an older movie there stays
-        // whole until the new one is finished. Leaving this scope early
-        // (a failure, the program ending) removes what it wrote.
-        UnfinishedFile unfinished(outputPath);
-        QString why;
-        if (!unfinished.create(&why)) {
-            errors.add(CommandLine::tempFileLine(label, why));
-            continue;
-        }
-        shell.TimeOut = -1;
-        shell.Execute(theToolPath,
-                      CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, unfinished.path()));
-        if (programEnded())
+        const MovieOutput::Movie movie{label, source, Paths::join(outputFolder, baseName + theExtension)};
+        const MovieOutput::Result result
+            = MovieOutput::convert(movie, queuedSources, writtenOutputs, [&](const QString &temporary) {
+                  shell.TimeOut = -1;
+                  shell.Execute(theToolPath,
+                                CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, temporary));
+                  if (programEnded())
+                      return MovieOutput::ToolRun{true, 0, {}};
+                  return MovieOutput::ToolRun{false, shell.ErrorCode(), shell.Result()};
+              });
+        if (result.programEnded)
             return;
-        // Exit code 0 alone is no proof: the tool can refuse a preset, say so,
-        // exit 0 and write nothing.
-        if (shell.ErrorCode() != 0 || !unfinished.hasContent()) {
-            QString lines = CommandLine::failureText(shell.ErrorCode(), shell.Result(), Desktop::osVersionString(),
-                                                     Desktop::isMacOS());
-            if (shell.ErrorCode() == 0)
-                lines += CommandLine::noOutputLine(outputPath);
-            errors.add(lines);
+        if (!result.ready) {
+            errors.add(result.errorLines);
             continue;
         }
-        if (!unfinished.moveToFinalName(&why)) {
-            errors.add(CommandLine::renameLine(outputPath, why));
-            continue;
-        }
-        writtenOutputs.add(outputPath, source);
 
         theFiles[i] = BatchEntry::ready(label);
         window->ShowFileList(QStringLiteral("N"));

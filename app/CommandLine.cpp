@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include "app/App.h"
-#include "app/BatchEntry.h"
 #include "platform/Text.h"
 
 namespace CommandLine {
@@ -39,57 +38,6 @@ QString failureText(int exitCode, const QString &output, const QString &osText, 
             + App::ltErrFDA() + Text::CR;
     }
     return App::ltErr() + QStringLiteral(" ") + QString::number(exitCode) + Text::CR + output + Text::CR;
-}
-
-namespace {
-// "'name': text." and a CR, the form of every line about one movie.
-QString movieLine(const QString &name, const QString &text)
-{
-    return QStringLiteral("'") + name + QStringLiteral("': ") + text + QStringLiteral(".") + Text::CR;
-}
-} // namespace
-
-QString sameFileLine(const QString &label)
-{
-    return movieLine(label, App::ltErrSameFile());
-}
-
-QString queuedSourceLine(const QString &label)
-{
-    return movieLine(label, App::ltErrQueuedSource());
-}
-
-QString sameOutputLine(const QString &label)
-{
-    return movieLine(label, App::ltErrSameOutput());
-}
-
-QString sameOutputCaseLine(const QString &label)
-{
-    return movieLine(label, App::ltErrSameOutputCase());
-}
-
-QString tempFileLine(const QString &label, const QString &why)
-{
-    return movieLine(label, App::ltErrTempFile() + QStringLiteral(" (") + why + QStringLiteral(")"));
-}
-
-QString renameLine(const QString &output, const QString &why)
-{
-    return movieLine(output, App::ltErrRename() + QStringLiteral(" (") + why + QStringLiteral(")"));
-}
-
-QString noOutputLine(const QString &output)
-{
-    return movieLine(output, App::ltErrNoOutput());
-}
-
-QString unreadableEntryLine(const QString &name)
-{
-    // "clip.mp4~" and the delimiter after it read as "clip.mp4" and "~~~~".
-    if (!name.contains(QLatin1String(BatchEntry::Delimiter)) && name.endsWith(QLatin1Char('~')))
-        return movieLine(name, App::ltErrTildeEnd());
-    return movieLine(name, App::ltErrReadEntry());
 }
 
 QString baseName(const QString &fileName)

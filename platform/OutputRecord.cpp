@@ -1,40 +1,42 @@
 #include "platform/OutputRecord.h"
 
-#include <QFileInfo>
+namespace {
 
-OutputRecord::Claim OutputRecord::claimOf(const QString &output, const QString &source) const
+// The very source a movie was written for: the same path to the same file,
+// not changed since. A freed inode that another file took, or another movie
+// copied to the same path, is another source.
+bool sameSource(const QString &path, const FileStamp &stamp, const QString &otherPath, const FileStamp &other)
+{
+    return path == otherPath && stamp.kind == FileStamp::Kind::File && stamp.sameFileUnchanged(other);
+}
+
+} // namespace
+
+OutputRecord::Claim OutputRecord::claimOf(const QString &output, const QString &source,
+                                          const Paths::FolderProbe *probe) const
 {
     const Paths::FileKey key(output);
     // The set answers the common case, a name not written yet, without a walk.
-    if (!m_outputs.containsSameFileAs(key))
+    if (m_outputs.match(key, probe) == Paths::Match::None)
         return Claim::Free;
-    const FileIdentity sourceFile = FileIdentity::of(source);
-    bool otherSource = false;
-    bool otherStillThere = false;
+    const FileStamp sourceNow = FileStamp::following(source);
+    Paths::Match other = Paths::Match::None;
     for (const Written &written : m_written) {
-        if (!written.output.sameFileAs(key))
+        const Paths::Match match = key.match(written.output, probe);
+        if (match == Paths::Match::None || sameSource(written.sourcePath, written.source, source, sourceNow))
             continue;
-        // Only the very same file counts as the same source: another spelling
-        // that merely compares equal may be another movie on this drive.
-        if (written.sourcePath == source || (sourceFile.exists && written.source == sourceFile))
-            continue;
-        otherSource = true;
-        otherStillThere = otherStillThere || QFileInfo::exists(written.outputPath);
+        if (match == Paths::Match::Same)
+            return Claim::OtherSource;
+        other = match;
     }
-    if (!otherSource)
-        return Claim::OwnMovie;
-    // A drive that ignores letter case finds the written movie under the new
-    // spelling too; one that tells case apart does not.
-    if (otherStillThere && !QFileInfo::exists(output))
-        return Claim::OtherSourceLetterCase;
-    return Claim::OtherSource;
+    return other == Paths::Match::None ? Claim::OwnMovie : Claim::OtherSourceLetterCase;
 }
 
 void OutputRecord::add(const QString &output, const QString &source)
 {
     const Paths::FileKey key(output);
     m_outputs.insert(key);
-    m_written.push_back({key, output, FileIdentity::of(source), source});
+    m_written.push_back({key, source, FileStamp::following(source)});
 }
 
 void OutputRecord::clear()

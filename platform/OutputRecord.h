@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileIdentity.h"
+#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 
 #include <QString>
@@ -19,7 +19,8 @@ public:
         OtherSourceLetterCase, // another source's movie has this name in other letter case only
     };
 
-    Claim claimOf(const QString &output, const QString &source) const;
+    // `probe` is a file made in the output's folder (see Paths::FolderProbe).
+    Claim claimOf(const QString &output, const QString &source, const Paths::FolderProbe *probe = nullptr) const;
     void add(const QString &output, const QString &source);
     void clear();
 
@@ -27,9 +28,8 @@ private:
     struct Written
     {
         Paths::FileKey output;
-        QString outputPath;
-        FileIdentity source;
         QString sourcePath;
+        FileStamp source;
     };
 
     Paths::FileSet m_outputs;

@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -31,20 +32,47 @@ bool isUsable(const QString &path);
 // file system gives each spelling of a name an inode of its own (exfat-fuse).
 bool sameFile(const QString &a, const QString &b);
 
+// How far two paths are known to name one file.
+enum class Match {
+    None,       // two files
+    Same,       // one file
+    LetterCase, // the names differ in letter case alone: one file only where the drive ignores case
+};
+
+// What a file made in one folder tells about others. Inodes cannot tell two
+// spellings of one folder apart on every drive; a file seen in both can.
+class FolderProbe
+{
+public:
+    virtual ~FolderProbe() = default;
+    // Whether the probe's file is seen in `folder`: then it is the probe's folder.
+    virtual bool isSeenIn(const QString &folder) const = 0;
+    // Whether the probe's folder finds its file under another letter case too.
+    virtual bool ignoresLetterCase() const = 0;
+};
+
 // What sameFile() looks at in one path, worked out once.
 class FileKey
 {
 public:
     explicit FileKey(const QString &path);
-    bool sameFileAs(const FileKey &other) const;
+    bool sameFileAs(const FileKey &other) const { return match(other) != Match::None; }
+    // With a probe made in this path's folder, letter case is settled by the
+    // drive, and a folder reached by another spelling or mount is found.
+    Match match(const FileKey &other, const FolderProbe *probe = nullptr) const;
 
 private:
     friend class FileSet;
+    Match matchByKeys(const FileKey &other) const;
+
     bool m_usable = false;
     QString m_name;
+    QString m_exactName;
     FileIdentity m_identity;
     FileIdentity m_folder;
+    QString m_folderPath;
     QString m_fileName;
+    QString m_exactFileName;
 };
 
 // Files found again under any of their names, by the rule of sameFile().
@@ -52,12 +80,26 @@ class FileSet
 {
 public:
     void insert(const FileKey &file);
-    bool containsSameFileAs(const FileKey &file) const;
+    bool containsSameFileAs(const FileKey &file) const { return match(file) != Match::None; }
+    Match match(const FileKey &file, const FolderProbe *probe = nullptr) const;
 
 private:
+    Match matchByKeys(const FileKey &file) const;
+    Match matchThroughProbe(const FileKey &file, const FolderProbe &probe) const;
+
+    struct Folder
+    {
+        FileIdentity identity;
+        QSet<QString> exactNames;
+        QSet<QString> names;
+    };
+
     QSet<QString> m_names;
+    QSet<QString> m_exactNames;
     QSet<FileIdentity> m_files;
     QSet<std::pair<FileIdentity, QString>> m_entries;
+    QSet<std::pair<FileIdentity, QString>> m_exactEntries;
+    QHash<QString, Folder> m_folders;
 };
 
 // Removes a file; false when it could not be removed or was not there.
@@ -66,4 +108,21 @@ bool removeFile(const QString &path);
 // `to` names the older file or the new one, never neither and never a part of
 // one. False, with the system's reason in `why` when asked, when it is refused.
 bool replaceFile(const QString &from, const QString &to, QString *why = nullptr);
+// Gives the file `from` the name `to` only while nothing has that name; a file
+// that appears there meanwhile is never replaced. False, with the system's
+// reason, when it is refused or `to` is taken.
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why = nullptr);
+
+// Brings a file's data, or a folder's names, to the disk; false with the
+// system's reason when the drive reports that it could not.
+bool syncFile(const QString &path, QString *why = nullptr);
+bool syncFolder(const QString &folder);
+// Whether the name of `path` is short enough for the drive its folder is on.
+bool nameFits(const QString &path);
+// Gives a file the mode's permission bits `bits` (07777); false when refused.
+bool setPermissionBits(const QString &path, uint bits);
+// Whether this user may write into the existing file `path`.
+bool mayWrite(const QString &path);
+// Whether the drive holding `folder` has next to no room left.
+bool driveIsFull(const QString &folder);
 } // namespace Paths

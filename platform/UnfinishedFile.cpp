@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -83,21 +84,52 @@ bool UnfinishedFile::hasContent() const
 {
     if (!m_made)
         return false;
-    const QFileInfo file(m_path);
-    return file.isFile() && !file.isSymLink() && file.size() > 0;
+    const FileStamp stamp = FileStamp::of(m_path);
+    return stamp.kind == FileStamp::Kind::File && stamp.size > 0;
 }
 
-bool UnfinishedFile::moveToFinalName(QString *why)
+bool UnfinishedFile::isSeenIn(const QString &folder) const
+{
+    return m_made && FileStamp::of(Paths::join(folder, QFileInfo(m_path).fileName())).exists();
+}
+
+bool UnfinishedFile::ignoresLetterCase() const
+{
+    // The name's tag is in small letters, so its capitals are another spelling.
+    const QFileInfo file(m_path);
+    return m_made && FileStamp::of(Paths::join(file.absolutePath(), file.fileName().toUpper())).exists();
+}
+
+UnfinishedFile::Move UnfinishedFile::moveToFinalName(const FileStamp &before, QString *why)
 {
     if (!m_made)
-        return false;
-    const bool moved = Paths::replaceFile(m_path, m_finalPath, why);
-    if (moved) {
-        m_made = false;
-        return true;
+        return Move::Refused;
+    if (!Paths::syncFile(m_path, why))
+        return keep(Move::NotSynced);
+    // A drive without permissions refuses this; the movie is still whole.
+    if (before.kind == FileStamp::Kind::File)
+        Paths::setPermissionBits(m_path, before.permissions);
+    bool moved;
+    if (!before.exists()) {
+        moved = Paths::moveWithoutReplacing(m_path, m_finalPath, why);
+        if (!moved && FileStamp::of(m_finalPath).exists())
+            return keep(Move::TakenMeanwhile);
+    } else {
+        if (!FileStamp::of(m_finalPath).sameFileUnchanged(before))
+            return keep(Move::TakenMeanwhile);
+        moved = Paths::replaceFile(m_path, m_finalPath, why);
     }
-    remove();
-    return false;
+    if (!moved)
+        return keep(Move::Refused);
+    m_made = false;
+    Paths::syncFolder(QFileInfo(m_finalPath).absolutePath());
+    return Move::Done;
+}
+
+UnfinishedFile::Move UnfinishedFile::keep(Move why)
+{
+    m_made = false;
+    return why;
 }
 
 void UnfinishedFile::remove()
@@ -105,5 +137,8 @@ void UnfinishedFile::remove()
     if (!m_made)
         return;
     m_made = false;
-    Paths::removeFile(m_path);
+    if (FileStamp::of(m_path).kind == FileStamp::Kind::Folder)
+        QDir().rmdir(m_path);
+    else
+        Paths::removeFile(m_path);
 }

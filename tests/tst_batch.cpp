@@ -77,7 +77,7 @@ private slots:
             path(QStringLiteral("tool")),
             StandInTool::findPaths()
                 + "case $in in *broken*) echo 'cannot read the input'; exit 2 ;; esac\n"
-                  "printf movie > \"$out\"\n");
+                + StandInTool::writeMovie("movie"));
         const QString broken = makeMovie(QStringLiteral("films/a broken.mp4"));
         const QString good = makeMovie(QStringLiteral("films/b good.mp4"));
         const QString out = path(QStringLiteral("out"));
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(messageHasOk());
         QVERIFY(!mainWindow()->ProcInfo()->text().startsWith(QStringLiteral("Conversion has finished.")));
         QVERIFY(!QFile::exists(out + QStringLiteral("/a broken.m4v")));
-        QCOMPARE(readFile(out + QStringLiteral("/b good.m4v")), QByteArray("movie"));
+        QCOMPARE(readFile(out + QStringLiteral("/b good.m4v")), StandInTool::movie("movie"));
         QVERIFY(!app()->isProcessing);
         QVERIFY(app()->cleanList);
     }
@@ -144,7 +144,7 @@ private slots:
             expected << "--crop" << "0:0:0:0";
         expected << "--no-comb-detect" << "--no-deinterlace" << "--no-decomb" << "-i" << movie << "-o";
         QCOMPARE(arguments, expected);
-        QCOMPARE(readFile(output), QByteArray("movie"));
+        QCOMPARE(readFile(output), StandInTool::movie("movie"));
         QCOMPARE(app()->theFiles, QStringList{BatchEntry::ready(movie)});
         QVERIFY(!QFile::exists(path(QStringLiteral("my movies/pwned"))));
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
@@ -252,7 +252,7 @@ private slots:
 
         QCOMPARE(messageText(), QString());
         QCOMPARE(finalNameOf(StandInTool::recordedRuns(m_record).value(0).last()), out + QLatin1Char('/') + outputName);
-        QCOMPARE(readFile(out + QLatin1Char('/') + outputName), QByteArray("movie"));
+        QCOMPARE(readFile(out + QLatin1Char('/') + outputName), StandInTool::movie("movie", QStringLiteral(".mkv")));
         QCOMPARE(app()->theFiles, QStringList{BatchEntry::ready(movie)});
     }
 

@@ -150,7 +150,7 @@ private slots:
     {
         const QString sameAsInput = QStringLiteral("not converted because the output file is the same as the input file.");
         const QString replacesConverted
-            = QStringLiteral("not converted because its output file would replace a movie converted in this batch.");
+            = QStringLiteral("not converted because its output file would replace a movie that this list converted from another file.");
         const QString replacesQueued
             = QStringLiteral("not converted because its output file would replace another movie in the list.");
         const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
@@ -357,13 +357,12 @@ private slots:
                 .errors = {"Error 3", "No space left on device\n"},
             },
             {
-                .name = "output name taken by a folder",
+                .name = "output name taken by a folder: refused before the run",
                 .setup = {source("films/clip.mp4"), textFile("out/clip.m4v/keep", "kept")},
                 .queued = {"films/clip.mp4"},
-                .runs = {"films/clip.mp4>out/clip.m4v"},
                 .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v/keep")},
                 .rows = {processing("@/films/clip.mp4")},
-                .errors = {"'@/out/clip.m4v': the converted movie could not be given this name (Is a directory)."},
+                .errors = {"'@/films/clip.mp4': not converted because a folder has the name of its output file."},
             },
             {
                 .name = "output folder holding a NUL",

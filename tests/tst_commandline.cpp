@@ -1,5 +1,6 @@
 #include "support/StandInTool.h"
 
+#include "app/BatchErrors.h"
 #include "app/CommandLine.h"
 #include "platform/Shell.h"
 
@@ -184,14 +185,14 @@ private slots:
     {
         QTest::addColumn<Line>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("same file") << Line(&CommandLine::sameFileLine)
+        QTest::newRow("same file") << Line(&ErrorLines::sameFile)
                                    << "'/films/a.m4v': not converted because the output file is the same as the input file.";
-        QTest::newRow("same output") << Line(&CommandLine::sameOutputLine)
+        QTest::newRow("same output") << Line(&ErrorLines::sameOutput)
                                      << "'/films/a.m4v': not converted because its output file would replace a movie "
-                                        "converted in this batch.";
-        QTest::newRow("no output") << Line(&CommandLine::noOutputLine)
+                                        "that this list converted from another file.";
+        QTest::newRow("no output") << Line(&ErrorLines::noOutput)
                                    << "'/films/a.m4v': no output file was written.";
-        QTest::newRow("unreadable entry") << Line(&CommandLine::unreadableEntryLine)
+        QTest::newRow("unreadable entry") << Line(&ErrorLines::unreadableEntry)
                                           << "'/films/a.m4v': not converted because its path could not be read from "
                                              "the list (a path holding \"~~~\" cannot be converted).";
     }

@@ -47,22 +47,38 @@ QByteArray writeOutput()
 
 QByteArray writeMovie(const QByteArray &text)
 {
-    // The free box's size is 8 and the text's length in bytes, big-endian.
-    return "movie_text=" + text + "\n"
-           "n=$((8 + $(printf %s \"$movie_text\" | wc -c)))\n"
-           "{ printf '\\000\\000\\000\\020ftypisom\\000\\000\\000\\000\\000\\000\\000\\010moov'\n"
-           "  printf \"$(printf '\\\\%03o\\\\%03o\\\\%03o\\\\%03o' $((n >> 24 & 255)) $((n >> 16 & 255)) $((n >> 8 & 255)) "
-           "$((n & 255)))\"\n"
-           "  printf 'free%s' \"$movie_text\"; } > \"$out\"\n";
+    // bytes VALUE COUNT prints VALUE as COUNT big-endian bytes.
+    return "movie_text=" + text + "\n" + QByteArray(R"sh(n=$(printf %s "$movie_text" | wc -c)
+bytes() {
+  s=; c=$2
+  while [ "$c" -gt 0 ]; do c=$((c - 1)); s="$s\\$(printf %03o $((($1 >> (8 * c)) & 255)))"; done
+  printf "$s"
+}
+case $out in
+*.mkv|*.webm|*.MKV|*.WEBM)
+  { printf '\032\105\337\243\213\102\202\210matroska\030\123\200\147\001'; bytes "$n" 7
+    printf %s "$movie_text"; } > "$out" ;;
+*)
+  { printf '\000\000\000\020ftypisom\000\000\000\000\000\000\000\010moov'; bytes $((8 + n)) 4
+    printf 'free%s' "$movie_text"; } > "$out" ;;
+esac
+)sh");
 }
 
-QByteArray movie(const QByteArray &text)
+QByteArray movie(const QByteArray &text, const QString &extension)
 {
-    QByteArray bytes("\0\0\0\x10" "ftypisom\0\0\0\0" "\0\0\0\x08" "moov", 24);
-    const quint32 size = quint32(8 + text.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char((size >> shift) & 0xff));
-    return bytes + "free" + text;
+    const auto bigEndian = [](quint64 value, int count) {
+        QByteArray bytes;
+        for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
+            bytes.append(char((value >> shift) & 0xff));
+        return bytes;
+    };
+    const QString kind = extension.toLower();
+    if (kind == QLatin1String(".mkv") || kind == QLatin1String(".webm"))
+        return QByteArray("\x1a\x45\xdf\xa3\x8b\x42\x82\x88" "matroska" "\x18\x53\x80\x67\x01", 21)
+            + bigEndian(quint64(text.size()), 7) + text;
+    return QByteArray("\0\0\0\x10" "ftypisom\0\0\0\0" "\0\0\0\x08" "moov", 24) + bigEndian(quint64(8 + text.size()), 4)
+        + "free" + text;
 }
 
 QList<QStringList> recordedRuns(const QString &file)

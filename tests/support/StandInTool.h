@@ -23,10 +23,12 @@ QByteArray findPaths();
 QByteArray writeOutput();
 // Writes movie(<the shell word `text`, expanded>) to $out.
 QByteArray writeMovie(const QByteArray &text);
-// The bytes of the small movie the stand-in writes: the top-level boxes of an
-// MP4 file (ftyp, moov, and a free box holding `text`), which is whole as far
-// as the program can tell, and shows `text` when a test reads it.
-QByteArray movie(const QByteArray &text);
+// The bytes of the small movie the stand-in writes for an output with
+// `extension`: the top-level boxes of an MP4 file (ftyp, moov, and a free box
+// holding `text`), or for .mkv and .webm an EBML header and one Segment
+// holding `text`. Whole as far as the program can tell, and a test reading it
+// sees `text`.
+QByteArray movie(const QByteArray &text, const QString &extension = QStringLiteral(".m4v"));
 
 // The arguments recorded by recordArguments(), one list per run.
 QList<QStringList> recordedRuns(const QString &file);
