@@ -8,11 +8,13 @@
 #include "support/StandInTool.h"
 
 #include "app/BatchEntry.h"
+#include "platform/FileIdentity.h"
 #include "platform/Shell.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace BatchFixture;
@@ -37,30 +40,48 @@ enum class Tool {
     Slow, // writes a partial output, then runs until ended
     Fills, // writes 1 MiB, or on a full drive says so and exits 3
     Real, // the transcoder itself; the sources are real clips
+    CutOff, // writes the start of an MP4 file that was never finished, and exits 0
+    FolderInstead, // puts a folder in place of its output, and exits 0
+    Appears, // writes its movie while another file appears under the final name
+    LocksFolder, // writes its movie, then makes the drive it is on read-only
 };
 enum class End { None, Close, Sigterm }; // how the program is ended while the tool runs
 
 struct SetupStep
 {
-    enum Kind { Source, TextFile, HardLink, SymLink, SmallDrive, SecondMount } kind;
+    enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
+                MoveRewrite } kind;
     QString path;
     QString other; // the text of a file, or the link of a link
+    int number = 0; // the size of a small drive in KiB, or a file's permission bits
 };
 // A source movie: a real clip for the real tool, otherwise the text "source <path>".
 SetupStep source(const QString &path) { return {SetupStep::Source, path, {}}; }
+// A real 20-second clip without sound.
+SetupStep silentClip(const QString &path) { return {SetupStep::SilentClip, path, {}}; }
 SetupStep textFile(const QString &path, const QString &text) { return {SetupStep::TextFile, path, text}; }
+// The file given the permission bits `mode`.
+SetupStep permissions(const QString &path, int mode) { return {SetupStep::Permissions, path, {}, mode}; }
+// The source at `path` deleted, and another movie written at `newPath`.
+SetupStep replaced(const QString &path, const QString &newPath) { return {SetupStep::Replace, path, newPath}; }
+// The source at `path` moved to `newPath`, and another movie written into that same file.
+SetupStep movedAndRewritten(const QString &path, const QString &newPath)
+{
+    return {SetupStep::MoveRewrite, path, newPath};
+}
 SetupStep hardLink(const QString &target, const QString &link) { return {SetupStep::HardLink, target, link}; }
 SetupStep symLink(const QString &target, const QString &link) { return {SetupStep::SymLink, target, link}; }
-// A drive of 64 KiB mounted at `path`.
-SetupStep smallDrive(const QString &path) { return {SetupStep::SmallDrive, path, {}}; }
+// A drive of `kibibytes` mounted at `path`.
+SetupStep smallDrive(const QString &path, int kibibytes = 64) { return {SetupStep::SmallDrive, path, {}, kibibytes}; }
 // The drive mounted a second time, outside it, at the work folder's `name`: "#".
 SetupStep secondMount(const QString &name) { return {SetupStep::SecondMount, name, {}}; }
 
 struct FileAfter
 {
-    enum Holds { Unchanged, Text, StandInMovie, RealMovie } holds;
+    enum Holds { Unchanged, Text, StandInMovie, RealMovie, KeptMovie } holds;
     QString path;
     QString text; // the text, or the source of a stand-in movie
+    int mode = -1; // the permission bits it must have, if any
 };
 // As it was before the batch.
 FileAfter unchanged(const QString &path) { return {FileAfter::Unchanged, path, {}}; }
@@ -68,6 +89,19 @@ FileAfter holding(const QString &path, const QString &text) { return {FileAfter:
 // The movie the stand-in tool made from `source`.
 FileAfter movieFrom(const QString &path, const QString &source) { return {FileAfter::StandInMovie, path, source}; }
 FileAfter realMovie(const QString &path) { return {FileAfter::RealMovie, path, {}}; }
+// The stand-in's movie from `source`, kept under a temporary name of `path`.
+FileAfter keptMovie(const QString &path, const QString &source) { return {FileAfter::KeptMovie, path, source}; }
+FileAfter withMode(FileAfter file, int mode)
+{
+    file.mode = mode;
+    return file;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
 
 // A list row as shown.
 QString processing(const QString &movie) { return QStringLiteral("--> Processing...: ") + movie; }
@@ -84,8 +118,10 @@ struct BatchCase
     Drive drive = Drive::Plain;
     Tool tool = Tool::Writes;
     QString extension = QStringLiteral(".m4v");
+    bool asOrdinaryUser = false; // root may write any file: such a case runs only without root
     QList<SetupStep> setup = {};
     QStringList queued = {};
+    QList<SetupStep> between = {}; // done after the batch, before `again`
     QStringList again = {}; // added after the batch, then a second batch
     bool startOver = false; // the list is started over before `again`
     QString output = QStringLiteral("@/out/");
@@ -404,6 +440,194 @@ private slots:
                 .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4"), holding("out/a.m4v", "older movie")},
                 .rows = {processing("@/films/a.mp4"), "@/films/b.mp4"},
             },
+            // The real tool exits 0 on a full drive and leaves a movie without its index.
+            {
+                .name = "real tool out of room, exit 0, over an older movie",
+                .tool = Tool::Real,
+                .setup = {silentClip("films/clip.mp4"), smallDrive("out", 96),
+                          textFile("out/clip.m4v", QString(8192, QLatin1Char('o')))},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"Error 0", anyOutput,
+                           "'@/out/clip.m4v': the converted movie is incomplete because the drive is full, so it "
+                           "was not kept."},
+            },
+            {
+                .name = "exit 0 with a cut-off movie, over an older movie",
+                .tool = Tool::CutOff,
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"Error 0", "",
+                           "'@/out/clip.m4v': the converted movie is incomplete although the tool reported "
+                           "success, so it was not kept."},
+            },
+            {
+                .name = "a folder in place of the tool's output",
+                .tool = Tool::FolderInstead,
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"Error 0", "", "'@/out/clip.m4v': no output file was written."},
+            },
+            {
+                .name = "write-protected older movie",
+                .asOrdinaryUser = true,
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie"), permissions("out/clip.m4v", 0444)},
+                .queued = {"films/clip.mp4"},
+                .files = {unchanged("films/clip.mp4"), withMode(unchanged("out/clip.m4v"), 0444)},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/films/clip.mp4': not converted because the older file that has the name of its "
+                           "output file is write-protected."},
+            },
+            {
+                .name = "an older movie's permissions are kept",
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie"),
+                          permissions("out/clip.m4v", 0640)},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), withMode(movieFrom("out/clip.m4v", "@/films/clip.mp4"), 0640)},
+                .rows = {ready("@/films/clip.mp4")},
+            },
+            {
+                .name = "a deleted source's inode taken by another movie",
+                .setup = {source("DCIM/100CAM/MVI_0001.mp4")},
+                .queued = {"DCIM/100CAM/MVI_0001.mp4"},
+                .between = {replaced("DCIM/100CAM/MVI_0001.mp4", "DCIM/101CAM/MVI_0001.mp4")},
+                .again = {"DCIM/101CAM/MVI_0001.mp4"},
+                .runs = {"DCIM/100CAM/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {holding("DCIM/101CAM/MVI_0001.mp4", "another source DCIM/101CAM/MVI_0001.mp4"),
+                          movieFrom("out/MVI_0001.m4v", "@/DCIM/100CAM/MVI_0001.mp4")},
+                .rows = {processing("@/DCIM/101CAM/MVI_0001.mp4"), ready("@/DCIM/100CAM/MVI_0001.mp4")},
+                .errors = {"'@/DCIM/101CAM/MVI_0001.mp4': " + replacesConverted},
+            },
+            // The same inode for sure: one file under another path, with other content.
+            {
+                .name = "the source's inode under another path, rewritten",
+                .setup = {source("DCIM/100CAM/MVI_0001.mp4")},
+                .queued = {"DCIM/100CAM/MVI_0001.mp4"},
+                .between = {movedAndRewritten("DCIM/100CAM/MVI_0001.mp4", "DCIM/101CAM/MVI_0001.mp4")},
+                .again = {"DCIM/101CAM/MVI_0001.mp4"},
+                .runs = {"DCIM/100CAM/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {holding("DCIM/101CAM/MVI_0001.mp4", "another source DCIM/101CAM/MVI_0001.mp4"),
+                          movieFrom("out/MVI_0001.m4v", "@/DCIM/100CAM/MVI_0001.mp4")},
+                .rows = {processing("@/DCIM/101CAM/MVI_0001.mp4"), ready("@/DCIM/100CAM/MVI_0001.mp4")},
+                .errors = {"'@/DCIM/101CAM/MVI_0001.mp4': " + replacesConverted},
+            },
+            {
+                .name = "another movie at the same path",
+                .setup = {source("card/MVI_0001.mp4")},
+                .queued = {"card/MVI_0001.mp4"},
+                .between = {replaced("card/MVI_0001.mp4", "card/MVI_0001.mp4")},
+                .again = {"card/MVI_0001.mp4"},
+                .runs = {"card/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {holding("card/MVI_0001.mp4", "another source card/MVI_0001.mp4"),
+                          movieFrom("out/MVI_0001.m4v", "@/card/MVI_0001.mp4")},
+                .rows = {processing("@/card/MVI_0001.mp4"), ready("@/card/MVI_0001.mp4")},
+                .errors = {"'@/card/MVI_0001.mp4': " + replacesConverted},
+            },
+            // Another copy of the program, say, writing the same name meanwhile.
+            {
+                .name = "a file appears under the final name during the run",
+                .tool = Tool::Appears,
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), holding("out/clip.m4v", "another copy's movie"),
+                          keptMovie("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': another file took this name while the movie was converted, and was "
+                           "left as it is.",
+                           "'@/out/clip.qvt-unfinished-" + anyOutput + ".m4v': the converted movie was kept under "
+                           "this name."},
+            },
+            {
+                .name = "an older movie replaced during the run",
+                .tool = Tool::Appears,
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), holding("out/clip.m4v", "another copy's movie"),
+                          keptMovie("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': another file took this name while the movie was converted, and was "
+                           "left as it is.",
+                           "'@/out/clip.qvt-unfinished-" + anyOutput + ".m4v': the converted movie was kept under "
+                           "this name."},
+            },
+            // exfat-fuse gives each spelling of a folder its own inode.
+            {
+                .name = "exFAT through a second mount, the folder in other letter case",
+                .drive = Drive::Exfat,
+                .extension = ".mp4",
+                .setup = {source("Sub/Clip.mp4"), secondMount("zmount")},
+                .queued = {"Sub/Clip.mp4"},
+                .output = "#/SUB/",
+                .files = {unchanged("Sub/Clip.mp4")},
+                .rows = {processing("@/Sub/Clip.mp4")},
+                .errors = {"'@/Sub/Clip.mp4': " + sameAsInput},
+            },
+            {
+                .name = "exFAT through a second mount, two movies saved next to themselves",
+                .drive = Drive::Exfat,
+                .setup = {source("Sub/x.mp4"), source("Sub/x.mov"), secondMount("zmount")},
+                .queued = {"Sub/x.mp4", "#/SUB/x.mov"},
+                .output = nextToSources,
+                .runs = {"Sub/x.mp4>Sub/x.m4v"},
+                .files = {unchanged("Sub/x.mov"), unchanged("Sub/x.mp4"), movieFrom("Sub/x.m4v", "@/Sub/x.mp4")},
+                .rows = {ready("@/Sub/x.mp4"), processing("#/SUB/x.mov")},
+                .errors = {"'#/SUB/x.mov': " + replacesConverted},
+            },
+            {
+                .name = "a final name too long for the drive",
+                .extension = ".webm",
+                .setup = {source("films/" + QString(251, QLatin1Char('a')) + ".mp4")},
+                .queued = {"films/" + QString(251, QLatin1Char('a')) + ".mp4"},
+                .files = {unchanged("films/" + QString(251, QLatin1Char('a')) + ".mp4")},
+                .rows = {processing("@/films/" + QString(251, QLatin1Char('a')) + ".mp4")},
+                .errors = {"'@/films/" + QString(251, QLatin1Char('a'))
+                           + ".mp4': not converted because the name of its output file is too long for the drive."},
+            },
+            {
+                .name = "a refused rename keeps the finished movie",
+                .tool = Tool::LocksFolder,
+                .setup = {source("films/a.mp4"), smallDrive("out")},
+                .queued = {"films/a.mp4"},
+                .runs = {"films/a.mp4>out/a.m4v"},
+                .files = {unchanged("films/a.mp4"), keptMovie("out/a.m4v", "@/films/a.mp4")},
+                .rows = {processing("@/films/a.mp4")},
+                .errors = {"'@/out/a.m4v': the converted movie could not be given this name (Read-only file system).",
+                           "'@/out/a.qvt-unfinished-" + anyOutput + ".m4v': the converted movie was kept under this "
+                           "name."},
+            },
+            {
+                .name = "saved next to itself, in other letter case, on a drive that tells case apart",
+                .setup = {source("films/Movie.M4V")},
+                .queued = {"films/Movie.M4V"},
+                .output = nextToSources,
+                .files = {unchanged("films/Movie.M4V")},
+                .rows = {processing("@/films/Movie.M4V")},
+                .errors = {"'@/films/Movie.M4V': not converted because its output file's name differs only in "
+                           "letter case from that of the input file."},
+            },
+            {
+                .name = "a queued movie in other letter case, on a drive that tells case apart",
+                .extension = ".mp4",
+                .setup = {source("films/clip.MOV"), source("films/Clip.mp4")},
+                .queued = {"films/clip.MOV", "films/Clip.mp4"},
+                .output = nextToSources,
+                .files = {unchanged("films/Clip.mp4"), unchanged("films/clip.MOV")},
+                .rows = {processing("@/films/clip.MOV"), processing("@/films/Clip.mp4")},
+                .errors = {"'@/films/clip.MOV': not converted because its output file's name differs only in "
+                           "letter case from that of another movie in the list.",
+                           "'@/films/Clip.mp4': " + sameAsInput},
+            },
         };
         QTest::addColumn<BatchCase>("c");
         for (const BatchCase &c : cases)
@@ -447,13 +671,31 @@ private slots:
         case Tool::Real:
             body += "exec " + StandInTool::quoted(app()->theToolPath) + " \"$@\"\n";
             break;
+        case Tool::CutOff:
+            // An mdat whose size was never written, and no moov.
+            body += "printf '\\000\\000\\000\\020ftypisom\\000\\000\\000\\000\\000\\000\\000\\010free"
+                    "\\000\\000\\000\\000mdatframes' > \"$out\"\n";
+            break;
+        case Tool::FolderInstead:
+            body += "rm -f \"$out\" && mkdir \"$out\"\n";
+            break;
+        case Tool::Appears:
+            body += StandInTool::writeMovie("'movie from '\"$in\"")
+                    + "printf \"another copy's movie\" > \"$(printf %s \"$out\" | sed 's/[.]qvt-unfinished-[a-z0-9]*//')\"\n";
+            break;
+        case Tool::LocksFolder:
+            body += StandInTool::writeMovie("'movie from '\"$in\"") + "mount -o remount,ro \"$(dirname \"$out\")\"\n";
+            break;
         }
         app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
         app()->theExtension = c.extension;
 
+        if (c.asOrdinaryUser && ::geteuid() == 0)
+            QSKIP("root may write into any file, so this case runs only in the suite's run without root");
         SmallFileSystem smallDrive;
         std::unique_ptr<BindMount> secondMount;
-        for (const SetupStep &step : c.setup) {
+        QString cannot; // why the machine cannot set this case up
+        const auto take = [&](const SetupStep &step) {
             switch (step.kind) {
             case SetupStep::Source:
                 if (c.tool == Tool::Real)
@@ -461,20 +703,45 @@ private slots:
                 else
                     writeFile(under(step.path), "source " + step.path.toUtf8());
                 break;
+            case SetupStep::SilentClip:
+                QVERIFY(Clips::makeSilent(under(step.path)));
+                break;
             case SetupStep::TextFile:
                 writeFile(under(step.path), step.other.toUtf8());
                 break;
+            case SetupStep::Permissions:
+                QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
+                break;
+            case SetupStep::Replace: {
+                const FileIdentity gone = FileIdentity::of(under(step.path));
+                QVERIFY(QFile::remove(under(step.path)));
+                writeFile(under(step.other), "another source " + step.other.toUtf8());
+                // The point of the case is a freed inode taken by another file; say when the drive gave another.
+                if (FileIdentity::of(under(step.other)) != gone)
+                    qInfo("the drive did not give the freed inode to the new file; the case still holds");
+                break;
+            }
+            case SetupStep::MoveRewrite: {
+                const FileIdentity moved = FileIdentity::of(under(step.path));
+                QVERIFY(QDir().mkpath(QFileInfo(under(step.other)).absolutePath()));
+                QVERIFY(QFile::rename(under(step.path), under(step.other)));
+                QFile file(under(step.other));
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("another source " + step.other.toUtf8());
+                file.close();
+                QCOMPARE(FileIdentity::of(under(step.other)), moved);
+                break;
+            }
             case SetupStep::SmallDrive: {
-                QString why;
-                if (!smallDrive.mount(under(step.path), 64, &why))
-                    QSKIP(qPrintable(QStringLiteral("no small drive for this case: ") + why));
+                if (!smallDrive.mount(under(step.path), step.number, &cannot))
+                    cannot = QStringLiteral("no small drive for this case: ") + cannot;
                 break;
             }
             case SetupStep::SecondMount:
                 secondPlace = path(step.path);
                 secondMount = std::make_unique<BindMount>(root, secondPlace);
                 if (!secondMount->isMounted())
-                    QSKIP(qPrintable(QStringLiteral("no second mount for this case: ") + secondMount->whyNotMounted()));
+                    cannot = QStringLiteral("no second mount for this case: ") + secondMount->whyNotMounted();
                 break;
             case SetupStep::HardLink:
             case SetupStep::SymLink: {
@@ -488,6 +755,13 @@ private slots:
                 break;
             }
             }
+        };
+        for (const SetupStep &step : c.setup) {
+            take(step);
+            if (QTest::currentTestFailed())
+                return;
+            if (!cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
         }
         const QMap<QString, QByteArray> before = filesUnder(root);
 
@@ -501,7 +775,7 @@ private slots:
         const auto queueUnder = [&](const QStringList &relative) {
             QStringList movies;
             for (const QString &movie : relative)
-                movies.append(under(movie));
+                movies.append(movie.startsWith(QLatin1Char('#')) ? at(movie) : under(movie));
             queue(movies);
         };
         queueUnder(c.queued);
@@ -521,6 +795,11 @@ private slots:
                 ::kill(::getpid(), SIGTERM);
         });
         pressProcess();
+        for (const SetupStep &step : c.between) {
+            take(step);
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (!c.again.isEmpty()) {
             if (c.startOver)
                 app()->initFields(QStringLiteral("N"));
@@ -538,14 +817,39 @@ private slots:
         }
         QCOMPARE(ran, c.runs);
 
-        // Which files there are afterwards, and what they hold: no temporary is left.
+        // Which files there are afterwards, and what they hold: no temporary is
+        // left but a finished movie kept under its temporary name.
         const QMap<QString, QByteArray> after = filesUnder(root);
+        QStringList keptNames;
+        for (const QString &name : after.keys()) {
+            if (!finalNameOf(name).isEmpty())
+                keptNames.append(name);
+        }
         QStringList expectedNames;
+        QStringList expectedKept;
         for (const FileAfter &file : c.files)
-            expectedNames.append(file.path);
+            (file.holds == FileAfter::KeptMovie ? expectedKept : expectedNames).append(file.path);
+        QStringList foundNames = after.keys();
+        for (const QString &name : std::as_const(keptNames))
+            foundNames.removeOne(name);
         expectedNames.sort();
-        QCOMPARE(after.keys(), expectedNames);
+        QCOMPARE(foundNames, expectedNames);
+        QStringList keptFor;
+        for (const QString &name : std::as_const(keptNames))
+            keptFor.append(finalNameOf(name));
+        QCOMPARE(keptFor, expectedKept);
+        // Nor any folder of the program's making.
+        QDirIterator everything(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+        while (everything.hasNext()) {
+            const QString found = everything.next();
+            QVERIFY2(!QFileInfo(found).isDir() || finalNameOf(found).isEmpty(), qPrintable(found));
+        }
         for (const FileAfter &file : c.files) {
+            const QString name = file.holds == FileAfter::KeptMovie ? keptNames.value(expectedKept.indexOf(file.path))
+                                                                     : file.path;
+            if (file.mode >= 0)
+                QCOMPARE(modeOf(under(name)), file.mode);
             switch (file.holds) {
             case FileAfter::Unchanged:
                 QVERIFY2(after.value(file.path) == before.value(file.path), qPrintable(file.path));
@@ -554,7 +858,8 @@ private slots:
                 QCOMPARE(QString::fromUtf8(after.value(file.path)), at(file.text));
                 break;
             case FileAfter::StandInMovie:
-                QCOMPARE(after.value(file.path), StandInTool::movie("movie from " + at(file.text).toUtf8()));
+            case FileAfter::KeptMovie:
+                QCOMPARE(after.value(name), StandInTool::movie("movie from " + at(file.text).toUtf8(), c.extension));
                 break;
             case FileAfter::RealMovie:
                 QVERIFY2(!Clips::formatName(under(file.path)).isEmpty(), qPrintable(file.path));

@@ -40,18 +40,46 @@ QString sourceClip()
     return clip;
 }
 
+QString silentClip()
+{
+    static QTemporaryDir folder;
+    static QString clip;
+    if (!clip.isEmpty())
+        return clip;
+    const QString path = folder.filePath(QStringLiteral("silent.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=25"),
+                  QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                  QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"), path});
+    if (ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0)
+        clip = path;
+    return clip;
+}
+
+bool copyTo(const QString &clip, const QString &path)
+{
+    if (clip.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return QFile::copy(clip, path);
+}
+
 } // namespace
 
 namespace Clips {
 
 bool make(const QString &path)
 {
-    const QString clip = sourceClip();
-    if (clip.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    return QFile::copy(clip, path);
+    return copyTo(sourceClip(), path);
+}
+
+bool makeSilent(const QString &path)
+{
+    return copyTo(silentClip(), path);
 }
 
 QString formatName(const QString &path)
