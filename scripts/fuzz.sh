@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the three parsers with clang into build-fuzz/
-# and runs each one from its seed corpus in fuzz/corpus/.
+# Builds the libFuzzer targets of the readers of outside data with clang into
+# build-fuzz/ and runs each one from its seed corpus in fuzz/corpus/.
 #
 #   scripts/fuzz.sh [--time SECONDS | --runs COUNT] [TARGET...]
 #
@@ -11,7 +11,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build-fuzz"
-all_targets=(fuzz_presetlisting fuzz_preferences fuzz_versioncheck)
+all_targets=(fuzz_presetlisting fuzz_preferences fuzz_versioncheck fuzz_moviecontainer)
 
 limit=(-max_total_time=10)
 targets=()
