@@ -71,6 +71,7 @@ public:
     static QString ltErr(const QString &language = {});
     static QString ltErrFDA(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
+    static QString ltErrLineCut(const QString &language = {});
     static QString ltErrNoFolder(const QString &language = {});
     static QString ltErrNoOutput(const QString &language = {});
     static QString ltErrProcessing(const QString &language = {});
@@ -82,6 +83,7 @@ public:
     static QString ltErrSameOutputCase(const QString &language = {});
     static QString ltErrTempFile(const QString &language = {});
     static QString ltErrTextCut(const QString &language = {});
+    static QString ltErrTextCutOne(const QString &language = {});
     static QString ltErrTildeEnd(const QString &language = {});
     static QString ltFilesDrag(const QString &language = {});
     static QString ltFilesRead(const QString &language = {});

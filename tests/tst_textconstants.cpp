@@ -50,6 +50,7 @@ private slots:
         ROW(ltErr, "Error");
         ROW(ltErrFDA, "Add Quorvantile to System Preferences->Security & Privacy->Privacy->Full Disk Access, or uncheck/check when its already in there, and try again");
         ROW(ltErrHBpresets, "There is a problem with reading presets. Installing HandBrake might solve it.");
+        ROW(ltErrLineCut, "... [%1 more characters of this line were left out.]");
         ROW(ltErrNoFolder, "No folder chosen for converted movies");
         ROW(ltErrNoOutput, "no output file was written");
         ROW(ltErrProcessing, "There was an error processing your movie files");
@@ -61,6 +62,7 @@ private slots:
         ROW(ltErrSameOutputCase, "not converted because its output file's name differs only in letter case from that of a movie this list writes");
         ROW(ltErrTempFile, "not converted because no temporary file for it could be made in the output folder");
         ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
+        ROW(ltErrTextCutOne, "[The errors of 1 more movie were left out; only the first %1 characters of the error text are kept.]");
         ROW(ltErrTildeEnd, "not converted because its name ends in \"~\", which the list cannot tell apart from its separator \"~~~\"");
         ROW(ltFilesDrag, "Drag video files onto this window...");
         ROW(ltFilesRead, "Number of files read :");
