@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -106,4 +107,11 @@ void UnfinishedFile::remove()
         return;
     m_made = false;
     Paths::removeFile(m_path);
+}
+
+bool UnfinishedFile::isUnfinishedName(const QString &fileName)
+{
+    static const QRegularExpression shape(QRegularExpression::escape(QLatin1String(Tag))
+                                          + QStringLiteral("[a-z0-9]{10}(\\.[^.]*)?\\z"));
+    return shape.match(fileName).hasMatch();
 }
