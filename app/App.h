@@ -49,6 +49,7 @@ public:
 
     // Handlers of the application's own events.
     void Event_Opening() override;
+    void Event_SessionEnding() override;
     bool Event_AppleEventReceived(const AppleEvent &event, const QString &eventClass,
                                   const QString &eventID) override;
 

@@ -643,6 +643,23 @@ private slots:
                                            "c:1", ""}));
     }
 
+    // The end of the desktop session saves what closing the main window would,
+    // and leaves the program running in case the session goes on.
+    void sessionEndSavesThePreferences()
+    {
+        TestApp app;
+        writeFile(preferencesPath(), "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n");
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        main->cbCrop()->setValue(false);
+        const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+        QVERIFY(saved.contains("\nc:0\n"));
+        app->Event_SessionEnding();
+        QCOMPARE(fileBytes(), saved);
+        QCOMPARE(OpenInstance<Window1>(), main);
+        QVERIFY(!app->isQuitting());
+    }
+
     void startReadsThePreferences()
     {
         TestApp app;
