@@ -147,7 +147,7 @@ void Splash::Event_Opening()
     }
 
     const QString copyright = QStringLiteral("Copyright ") + QChar(0x00A9) + QStringLiteral(" 2011-%1").arg(year);
-    const QString maker = QStringLiteral("Made by the Quorvantile developer");
+    const QString maker = QStringLiteral("Made by the Quorvantile developers");
     StaticText1()->setText(QStringList{product, QString(), copyright, maker}.join(Text::CR));
 
     // Looked at once: a later switch of the appearance leaves the link as it is.

@@ -6,6 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/StandardFolders.h"
 #include "platform/Text.h"
+#include "platform/UnfinishedFile.h"
 #include "windows/Window1.h"
 
 namespace AddingMovies {
@@ -19,11 +20,17 @@ bool accepts(const FolderItem &child)
     return Text::indexOf(names, child.Type()) >= 0 || Text::indexOf(names, extension) >= 0;
 }
 
+void appendMovie(const FolderItem &movie, QStringList &queue)
+{
+    if (!UnfinishedFile::isUnfinishedName(movie.Name()))
+        queue.append(BatchEntry::queued(movie));
+}
+
 void appendAcceptedChildren(const FolderItem &folder, QStringList &queue)
 {
     for (const FolderItem &child : folder.Children()) {
         if (accepts(child))
-            queue.append(BatchEntry::queued(child));
+            appendMovie(child, queue);
     }
 }
 
@@ -32,7 +39,7 @@ void append(const FolderItem &item, QStringList &queue)
     if (item.IsFolder())
         appendAcceptedChildren(item, queue);
     else
-        queue.append(BatchEntry::queued(item));
+        appendMovie(item, queue);
 }
 
 } // namespace AddingMovies
@@ -55,7 +62,7 @@ bool App::_FileOpenFile_Action()
     if (!chosen || isQuitting() || isProcessing)
         return false;
     for (const FolderItem &file : *chosen)
-        theFiles.append(BatchEntry::queued(file));
+        AddingMovies::appendMovie(file, theFiles);
     Window1::ImplicitInstance()->ShowFileList(QStringLiteral("S"));
     return false;
 }

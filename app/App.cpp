@@ -34,6 +34,12 @@ void App::initFields(const QString &mode)
     cleanList = false;
 }
 
+void App::Event_SessionEnding()
+{
+    // What closing the main window saves.
+    Preferences(QStringLiteral("S"));
+}
+
 void App::endProgram()
 {
     if (auto *main = OpenInstance<Window1>())

@@ -49,6 +49,7 @@ public:
 
     // Handlers of the application's own events.
     void Event_Opening() override;
+    void Event_SessionEnding() override;
     bool Event_AppleEventReceived(const AppleEvent &event, const QString &eventClass,
                                   const QString &eventID) override;
 
@@ -74,6 +75,7 @@ public:
     static QString ltErrFDA(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
     static QString ltErrKeptAs(const QString &language = {});
+    static QString ltErrLineCut(const QString &language = {});
     static QString ltErrNameTooLong(const QString &language = {});
     static QString ltErrNoFolder(const QString &language = {});
     static QString ltErrNoOutput(const QString &language = {});
@@ -93,6 +95,7 @@ public:
     static QString ltErrTakenMeanwhile(const QString &language = {});
     static QString ltErrTempFile(const QString &language = {});
     static QString ltErrTextCut(const QString &language = {});
+    static QString ltErrTextCutOne(const QString &language = {});
     static QString ltErrTildeEnd(const QString &language = {});
     static QString ltFilesDrag(const QString &language = {});
     static QString ltFilesRead(const QString &language = {});

@@ -10,8 +10,13 @@ class BatchErrors
 public:
     // Two failed runs with their whole kept tool output (Shell::KeptOutputBytes each) fit.
     static constexpr qsizetype MaxCharacters = 3 * 1024 * 1024;
+    // The message window lays out each line as a whole: a tool line of a
+    // megabyte with no line break held it for more than a minute.
+    static constexpr qsizetype MaxLineCharacters = 4096;
 
-    // One movie's lines, each ended by a CR.
+    // One movie's lines, each ended by a CR (an LF in the tool's output ends
+    // one too). A line longer than MaxLineCharacters keeps its beginning and
+    // says how much was left out.
     void add(const QString &lines);
     bool isEmpty() const { return m_text.isEmpty() && m_leftOut == 0; }
     // The lines kept, then a line that says how many movies were left out.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileOpenEvent>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace {
@@ -18,6 +19,10 @@ DesktopApplication::DesktopApplication()
     // Nothing may end the program before its opening sequence says so.
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
+#if QT_CONFIG(sessionmanager)
+    // Qt 6 no longer closes the windows when the session ends, so no close handler runs then.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { Event_SessionEnding(); });
+#endif
 }
 
 DesktopApplication::~DesktopApplication()

@@ -83,6 +83,9 @@ public:
 
 protected:
     virtual void Event_Opening() {}
+    // The desktop session is ending (a logoff, a shutdown): the last chance to
+    // save, since the program may be ended without any window being closed.
+    virtual void Event_SessionEnding() {}
     virtual bool Event_AppleEventReceived(const AppleEvent &event, const QString &eventClass,
                                           const QString &eventID)
     {

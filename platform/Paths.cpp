@@ -194,11 +194,33 @@ bool removeFile(const QString &path)
     return isUsable(path) && QFile::remove(path);
 }
 
+#ifdef Q_OS_WIN
+namespace {
+// "\\?\C:\..." or "\\?\UNC\server\share\...": the form in which the system
+// takes paths longer than 260 characters. The prefix also turns off the
+// system's own clean-up of the path ("." and ".." parts, "/"), so it is done
+// here first. A relative path, or one already in a prefixed form, stays as it is.
+QString longPathForm(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const bool onDrive = native.size() >= 3 && native.at(0).isLetter() && native.at(1) == u':' && native.at(2) == u'\\';
+    const bool onShare = native.startsWith(QLatin1String("\\\\")) && !native.startsWith(QLatin1String("\\\\?\\"))
+                         && !native.startsWith(QLatin1String("\\\\.\\"));
+    if (!onDrive && !onShare)
+        return native;
+    // A share's two leading separators stay out of the clean-up, which would merge them.
+    if (onShare)
+        return QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(path.mid(2)));
+    return QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+} // namespace
+#endif
+
 bool replaceFile(const QString &from, const QString &to, QString *why)
 {
 #ifdef Q_OS_WIN
-    const QString source = QDir::toNativeSeparators(from);
-    const QString target = QDir::toNativeSeparators(to);
+    const QString source = longPathForm(from);
+    const QString target = longPathForm(to);
     // Write-through: the new name is on the disk when this returns.
     if (::MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
                       reinterpret_cast<const wchar_t *>(target.utf16()),

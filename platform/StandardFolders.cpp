@@ -1,6 +1,7 @@
 #include "platform/StandardFolders.h"
 
 #include "platform/DesktopApplication.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +31,10 @@ std::optional<FolderItem> ResourcesFolder()
         name.remove(QLatin1String(".exe"), Qt::CaseInsensitive);
     const QDir beside = exe.absoluteDir();
 
-    const QString named = beside.filePath(name + QLatin1String(" Resources"));
+    const QString named = Paths::join(beside.path(), name + QLatin1String(" Resources"));
     if (QFileInfo(named).isDir())
         return FolderItem(named);
-    const QString plain = beside.filePath(QStringLiteral("Resources"));
+    const QString plain = Paths::join(beside.path(), QStringLiteral("Resources"));
     if (QFileInfo(plain).isDir())
         return FolderItem(plain);
     return std::nullopt;

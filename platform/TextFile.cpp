@@ -242,7 +242,7 @@ void removeInterruptedSaves(const QDir &folder, const QString &fileName)
 {
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
-        const QString path = folder.filePath(name);
+        const QString path = Paths::join(folder.path(), name);
         if (isSaveTemporaryOf(fileName, name) && madeByThisUser(path))
             Paths::removeFile(path);
     }
@@ -278,7 +278,7 @@ bool saveAtomically(const QString &path, const QString &text)
     const mode_t *keep = found == Found::RegularFile ? &permissions : nullptr;
     // A clash of the random names is next to impossible; a second draw settles it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString temporary = folder.filePath(newSaveTemporaryName(target->fileName()));
+        const QString temporary = Paths::join(folder.path(), newSaveTemporaryName(target->fileName()));
         bool created = false;
         if (writeNewFile(temporary, bytes, keep, &created) && Paths::replaceFile(temporary, target->absoluteFilePath())) {
             syncFolder(folder.path());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -141,4 +142,11 @@ void UnfinishedFile::remove()
         QDir().rmdir(m_path);
     else
         Paths::removeFile(m_path);
+}
+
+bool UnfinishedFile::isUnfinishedName(const QString &fileName)
+{
+    static const QRegularExpression shape(QRegularExpression::escape(QLatin1String(Tag))
+                                          + QStringLiteral("[a-z0-9]{10}(\\.[^.]*)?\\z"));
+    return shape.match(fileName).hasMatch();
 }

@@ -15,6 +15,10 @@ class UnfinishedFile : public Paths::FolderProbe
 public:
     // The tag in every such name, between the base name and the extension.
     static constexpr const char *Tag = ".qvt-unfinished-";
+    // Whether a file name is one this class makes: it ends in the tag, ten
+    // letters or digits and the final name's extension. A run killed outright
+    // leaves such a file, which is no movie of the user's.
+    static bool isUnfinishedName(const QString &fileName);
 
     // How giving it the final name ended.
     enum class Move {

@@ -186,7 +186,9 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(next().startsWith(QStringLiteral("Note %1: ").arg(i)));
         QVERIFY(next().startsWith(QStringLiteral("Some advice: ")));
+        // The separator stands alone: once in the whole text, between the advice and the copyright.
         QCOMPARE(next(), QString(37, QLatin1Char('-')));
+        QCOMPARE(lines.count(QString(37, QLatin1Char('-'))), 1);
         const QString copyright = next();
         QVERIFY2(copyright.contains(QRegularExpression(QStringLiteral("^Copyright .*\\b20\\d\\d\\b"))), qPrintable(copyright));
         for (int i = 0; i < 3; ++i) // icon credit, disclaimer, contact
@@ -195,16 +197,6 @@ private slots:
         QCOMPARE(next(), QString()); // the extra line end
         QCOMPARE(at, lines.size() - 1);
         QCOMPARE(lines.last(), QString()); // what follows the last line end
-    }
-
-    void separatorStandsAlone()
-    {
-        const QStringList lines = linesOf(AboutText::assemble(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("Linux")));
-        const qsizetype separator = lines.indexOf(QString(37, QLatin1Char('-')));
-        QVERIFY(separator > 0);
-        QCOMPARE(lines.count(QString(37, QLatin1Char('-'))), 1);
-        QVERIFY(lines.at(separator - 1).startsWith(QStringLiteral("Some advice: ")));
-        QVERIFY(lines.at(separator + 1).startsWith(QStringLiteral("Copyright ")));
     }
 
     void variablePartsOnlyInTheirLines()

@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FileTypeRegistry.h"
 #include "platform/StandardFolders.h"
+#include "platform/UnfinishedFile.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
@@ -250,6 +251,79 @@ private slots:
             drop(OpenInstance<Window1>(), {folder});
         }
         QCOMPARE(app->theFiles, (QStringList{entryFor(hidden), entryFor(visible)}));
+    }
+
+    void unfinishedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unfinished");
+        QTest::newRow("as a run makes it") << "movie.qvt-unfinished-k3j9x0q2mz.m4v" << true;
+        QTest::newRow("digits only") << "movie.qvt-unfinished-0123456789.mp4" << true;
+        QTest::newRow("base cut away for length") << ".qvt-unfinished-abcdefghij.webm" << true;
+        QTest::newRow("final name without extension") << "movie.qvt-unfinished-abcdefghij" << true;
+        QTest::newRow("a word of the user's") << "holiday.qvt-unfinished-notes.mp4" << false;
+        QTest::newRow("nine letters") << "movie.qvt-unfinished-abcdefghi.mp4" << false;
+        QTest::newRow("eleven letters") << "movie.qvt-unfinished-abcdefghijk.mp4" << false;
+        QTest::newRow("capital letters") << "movie.qvt-unfinished-ABCDEFGHIJ.mp4" << false;
+        QTest::newRow("other sign") << "movie.qvt-unfinished-abcdefghi_.mp4" << false;
+        QTest::newRow("capital tag") << "movie.QVT-UNFINISHED-abcdefghij.mp4" << false;
+        QTest::newRow("tag without its dot") << "movie-qvt-unfinished-abcdefghij.mp4" << false;
+        QTest::newRow("not at the end") << "movie.qvt-unfinished-abcdefghij.m4v.mp4" << false;
+        QTest::newRow("plain movie") << "movie.mp4" << false;
+    }
+
+    void unfinishedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unfinished);
+        QCOMPARE(UnfinishedFile::isUnfinishedName(name), unfinished);
+    }
+
+    void unfinishedFileOfARunIsKnown()
+    {
+        UnfinishedFile made(m_dir.filePath(QStringLiteral("movie.m4v")));
+        QString why;
+        QVERIFY2(made.create(&why), qPrintable(why));
+        QVERIFY2(UnfinishedFile::isUnfinishedName(QFileInfo(made.path()).fileName()), qPrintable(made.path()));
+    }
+
+    // What a run killed outright left beside its final name is not queued, by
+    // any way of adding; a user's file that only looks a little like it is.
+    void unfinishedFilesAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("wholeFolder");
+        for (const char *way : {"Add files...", "Add a folder...", "drop", "open-documents request"}) {
+            if (qstrcmp(way, "Add a folder...") != 0)
+                QTest::addRow("%s, the files", way) << QString::fromLatin1(way) << false;
+            if (qstrcmp(way, "Add files...") != 0)
+                QTest::addRow("%s, their folder", way) << QString::fromLatin1(way) << true;
+        }
+    }
+
+    void unfinishedFilesAreLeftOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, wholeFolder);
+        TestApp app;
+        app.start();
+        make(QStringLiteral("movies/"));
+        const QString movie = make(QStringLiteral("movies/movie.mp4"));
+        const QString leftOver = make(QStringLiteral("movies/movie.qvt-unfinished-k3j9x0q2mz.mp4"));
+        const QString users = make(QStringLiteral("movies/holiday.qvt-unfinished-notes.mp4"));
+        const QStringList added = wholeFolder ? QStringList{m_dir.filePath(QStringLiteral("movies"))}
+                                              : QStringList{movie, leftOver, users};
+        setDialogResponderForTesting([&](const FolderItemDialog &) { return std::optional<QStringList>(added); });
+        if (way == QLatin1String("Add files..."))
+            app->_FileOpenFile_Action();
+        else if (way == QLatin1String("Add a folder..."))
+            app->_FileOpenFolder_Action();
+        else if (way == QLatin1String("drop"))
+            drop(OpenInstance<Window1>(), added);
+        else
+            QVERIFY(app->Event_AppleEventReceived(AppleEvent::openDocuments(added), QStringLiteral("aevt"),
+                                                  QStringLiteral("odoc")));
+        QCOMPARE(app->theFiles, (QStringList{entryFor(users), entryFor(movie)}));
     }
 
     void openDocuments_data()

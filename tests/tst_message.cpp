@@ -1,5 +1,6 @@
 #include "support/TestApp.h"
 
+#include "app/BatchErrors.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
@@ -88,6 +89,34 @@ private slots:
         QVERIFY(fresh->PushButton2()->isHidden());
         QVERIFY(!fresh->PushButton2()->isEnabled());
         QCOMPARE(fresh->TextArea1()->text(), QString());
+    }
+
+    // A failed run whose tool printed a megabyte without a line break: the
+    // window shows that line cut, with its mark, and every other line whole.
+    void errorTextWithAMegabyteLine()
+    {
+        TestApp app;
+        BatchErrors errors;
+        errors.add(QStringLiteral("Error 1\r") + QString(1024 * 1024, u'a') + QStringLiteral("\nthe end\r"));
+        errors.add(QStringLiteral("'b.mp4': no output file was written.\r"));
+        app->showMessage(errors.text());
+        Message *window = OpenInstance<Message>();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->TextArea1()->viewport()->repaint();
+
+        const QStringList lines = window->TextArea1()->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), QStringLiteral("Error 1"));
+        QVERIFY(lines.at(1).startsWith(QString(4000, u'a')));
+        QVERIFY2(lines.at(1).endsWith(QStringLiteral("a... [1044537 more characters of this line were left out.]")),
+                 qPrintable(lines.at(1).right(80)));
+        QCOMPARE(lines.at(2), QStringLiteral("the end"));
+        QCOMPARE(lines.at(3), QStringLiteral("'b.mp4': no output file was written."));
+        QCOMPARE(lines.at(4), QString());
+        for (const QString &line : lines)
+            QVERIFY(line.size() <= BatchErrors::MaxLineCharacters);
+        window->Close();
+        QVERIFY(!OpenInstance<Message>());
     }
 
     void resizingLimitsFollowTheMainWindow()

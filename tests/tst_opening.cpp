@@ -335,20 +335,6 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
-    void restoresThePreferences()
-    {
-        TestApp app;
-        writeFile(preferencesPath(), "1\n\n[output]\n/films/out/\n[v]\n3.6\n[p]\np:Very Fast 720p30\nc:1\n\n");
-        app.start();
-        Window1 *main = OpenInstance<Window1>();
-        QCOMPARE(app->hasDonated, qint64(1));
-        QCOMPARE(app->thePreset, QStringLiteral("Very Fast 720p30"));
-        QCOMPARE(main->PopupMenuPreset()->currentText(), QStringLiteral("Very Fast 720p30"));
-        QCOMPARE(main->TextAreaOutput()->text(), QStringLiteral("/films/out/"));
-        QVERIFY(main->cbCrop()->Value());
-        QVERIFY(!main->cbSaveInSource()->Value());
-    }
-
     void toolMissingIsNotReportedAtStart()
     {
         TestApp app;

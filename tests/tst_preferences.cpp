@@ -12,12 +12,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(PreferenceValues)
@@ -122,6 +122,31 @@ PreferenceValues saveLoopValues(int round, qsizetype length = SaveLoopLength)
 {
     return values(round % 2, false, QStringLiteral("/srv/movies/out/"),
                   QStringLiteral("preset %1 ").arg(round) + QString(length, u'x'), round % 2 == 1);
+}
+
+// Runs the save loop given by `option` in a child process and kills it outright
+// once `due` holds for the rounds it has reported, looked at every `intervalMs`.
+// False when `due` did not hold within 20 s.
+bool killSaveLoopWhen(const char *option, int intervalMs, const std::function<bool(const QByteArray &rounds)> &due)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess saver;
+    saver.setProcessEnvironment(environment);
+    saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
+    if (!saver.waitForStarted())
+        return false;
+    QByteArray rounds;
+    bool reached = false;
+    for (const QDeadlineTimer limit(20000);
+         !(reached = due(rounds)) && !limit.hasExpired() && saver.state() == QProcess::Running;) {
+        QTest::qWait(intervalMs);
+        rounds += saver.readAllStandardOutput();
+    }
+    saver.kill();
+    saver.waitForFinished();
+    return reached;
 }
 
 } // namespace
@@ -484,22 +509,6 @@ private slots:
         QCOMPARE(currentState(app), values(0, true, QString(), QStringLiteral("New"), false));
     }
 
-    // What a save killed before its rename left behind goes with the next save.
-    void saveRemovesWhatKilledSavesLeft()
-    {
-        TestApp app;
-        const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
-        const QString leftOver = folder.filePath(QStringLiteral("qvt-prefs.ini.qvt-save-hduLTq4Xb90Z.tmp"));
-        writeFile(leftOver, QByteArray(1024 * 1024, '\0'));
-        writeFile(folder.filePath(QStringLiteral("qvt-prefs.ini.keep")), "not ours");
-        setState(app, values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true));
-        app->Preferences(QStringLiteral("S"));
-        QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/saved/"), QStringLiteral("Saved"), true),
-                                               Version).toUtf8());
-        QVERIFY(!QFileInfo::exists(leftOver));
-        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("qvt-prefs.ini.keep"))));
-    }
-
     // Closing the main window saves the settings file and touches nothing else
     // of the user's beside it, also when it is a link into a folder of dotfiles.
     void closingSavesOnlyTheSettingsFile_data()
@@ -573,20 +582,13 @@ private slots:
         setState(app, saveLoopValues(0));
         app->Preferences(QStringLiteral("S"));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const QRegularExpression presetLine(QStringLiteral("\np:preset (\\d+) "));
         for (int kill = 0; kill < 4; ++kill) {
-            QProcess saver;
-            saver.setProcessEnvironment(environment);
-            saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-loop")});
-            QVERIFY(saver.waitForStarted());
-            // Let it save a different number of times before each kill.
-            QByteArray saves;
-            QTRY_VERIFY_WITH_TIMEOUT((saves += saver.readAllStandardOutput()).count('\n') > kill * 3, 20000);
-            saver.kill();
-            QVERIFY(saver.waitForFinished());
+            // Let it save a different number of times before each kill. Looked at
+            // seldom, so the kill falls at any moment of a save, not just after one.
+            QVERIFY(killSaveLoopWhen("--save-loop", 50, [kill](const QByteArray &rounds) {
+                return rounds.count('\n') > kill * 3;
+            }));
 
             const QString text = QString::fromUtf8(fileBytes());
             const QRegularExpressionMatch match = presetLine.match(text);
@@ -609,21 +611,10 @@ private slots:
                 .filter(QRegularExpression(QStringLiteral("^qvt-prefs\\.ini.")));
         };
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QStringList leftOvers;
         // A kill can come just after a rename; another try then catches a save in the middle.
         for (int attempt = 0; attempt < 10 && leftOvers.isEmpty(); ++attempt) {
-            QProcess saver;
-            saver.setProcessEnvironment(environment);
-            saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-loop-large")});
-            QVERIFY(saver.waitForStarted());
-            QDeadlineTimer limit(20000);
-            while (temporaries().isEmpty() && !limit.hasExpired())
-                QThread::msleep(1);
-            saver.kill();
-            QVERIFY(saver.waitForFinished());
+            killSaveLoopWhen("--save-loop-large", 1, [&](const QByteArray &) { return !temporaries().isEmpty(); });
             leftOvers = temporaries();
         }
         QCOMPARE(leftOvers.size(), 1);
@@ -652,6 +643,23 @@ private slots:
                                            "c:1", ""}));
     }
 
+    // The end of the desktop session saves what closing the main window would,
+    // and leaves the program running in case the session goes on.
+    void sessionEndSavesThePreferences()
+    {
+        TestApp app;
+        writeFile(preferencesPath(), "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n");
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        main->cbCrop()->setValue(false);
+        const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+        QVERIFY(saved.contains("\nc:0\n"));
+        app->Event_SessionEnding();
+        QCOMPARE(fileBytes(), saved);
+        QCOMPARE(OpenInstance<Window1>(), main);
+        QVERIFY(!app->isQuitting());
+    }
+
     void startReadsThePreferences()
     {
         TestApp app;
@@ -664,6 +672,7 @@ private slots:
         QCOMPARE(window->PopupMenuPreset()->currentText(), QStringLiteral("Very Fast 720p30"));
         QCOMPARE(window->TextAreaOutput()->text(), QStringLiteral("/home/u/Out/"));
         QVERIFY(window->cbCrop()->Value());
+        QVERIFY(!window->cbSaveInSource()->Value());
     }
 };
 

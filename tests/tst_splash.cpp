@@ -142,8 +142,11 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("Quorvantile v3.6"));
         QCOMPARE(lines.at(1), QString());
         QVERIFY2(lines.at(2).contains(QStringLiteral("2011-%1").arg(Desktop::currentYear())), qPrintable(lines.at(2)));
-        QVERIFY(!lines.at(3).isEmpty());
+        QCOMPARE(lines.at(3), QStringLiteral("Made by the Quorvantile developers"));
         QVERIFY(!splash->StaticText1()->text().contains(QChar(10)));
+        // The about text below names the makers the same way.
+        QVERIFY(splash->EditField1()->text().contains(
+            QStringLiteral("\rCopyright (c) 2011-2025 the Quorvantile developers. All rights reserved.\r")));
     }
 
     void aboutTextFromTheApplication()

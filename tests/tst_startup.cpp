@@ -13,9 +13,12 @@
 #include <QTimer>
 
 namespace {
-QUrl onWebHost(const char *path)
+// The page as written for the default build; a build with a web host of its own serves it there.
+QUrl onWebHost(const char *page)
 {
-    return QUrl(QStringLiteral("https://") + QLatin1String(BuildSettings::WebHost) + QLatin1String(path));
+    QUrl url(QString::fromLatin1(page));
+    url.setHost(QString::fromLatin1(BuildSettings::WebHost));
+    return url;
 }
 
 QAction *menuAction(QWidget *window, const QString &name)
@@ -85,7 +88,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
         QCOMPARE(opened.first().path(), QStringLiteral("/downloads/quorvantile/"));
-        QCOMPARE(opened.first(), onWebHost("/downloads/quorvantile/"));
+        QCOMPARE(opened.first(), onWebHost("https://www.quorvantile.example/downloads/quorvantile/"));
         QVERIFY(app->_HelpHelp_Action() == false);
     }
 
@@ -93,10 +96,13 @@ private slots:
     {
         QTest::addColumn<QUrl>("page");
         QTest::addColumn<QUrl>("expected");
-        QTest::newRow("product page") << WebPages::productPage() << onWebHost("/downloads/quorvantile/");
-        QTest::newRow("download page") << WebPages::downloadPage() << onWebHost("/downloads/quorvantile/index.html");
-        QTest::newRow("version file") << WebPages::versionFile()
-                                      << onWebHost("/downloads/quorvantile/files/qvt-version.js");
+        QTest::newRow("product page") << WebPages::productPage()
+                                      << onWebHost("https://www.quorvantile.example/downloads/quorvantile/");
+        QTest::newRow("download page") << WebPages::downloadPage()
+                                       << onWebHost("https://www.quorvantile.example/downloads/quorvantile/index.html");
+        QTest::newRow("version file")
+            << WebPages::versionFile()
+            << onWebHost("https://www.quorvantile.example/downloads/quorvantile/files/qvt-version.js");
     }
 
     void webPagesAreOnTheBuildsHost()
@@ -111,10 +117,10 @@ private slots:
         TestApp app;
         // The test fixture turned the check off; set up again as the program does.
         Startup::SetUpApplicationObject(*app.app());
-        QCOMPARE(app->versionFileUrl, onWebHost("/downloads/quorvantile/files/qvt-version.js"));
+        QCOMPARE(app->versionFileUrl,
+                 onWebHost("https://www.quorvantile.example/downloads/quorvantile/files/qvt-version.js"));
         QCOMPARE(app->Version(), QStringLiteral("3.6"));
-        QVERIFY2(app->LongVersion().startsWith(QStringLiteral("3.6 - Copyright ")), qPrintable(app->LongVersion()));
-        QCOMPARE(app->LongVersion(), QStringLiteral("3.6 - ") + QLatin1String(Startup::CopyrightNotice));
+        QCOMPARE(app->LongVersion(), QStringLiteral("3.6 - Copyright (c) 2011-2025 the Quorvantile developers"));
         QCOMPARE(app->PackageInfo(), app->LongVersion());
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("3.6.0"));
     }

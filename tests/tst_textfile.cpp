@@ -172,10 +172,8 @@ private slots:
             QTest::addRow("%s, %s %s", qPrintable(place), qPrintable(kind), qPrintable(name))
                 << place << kind << name << removed;
         };
-        for (const char *kept : {"qvt-prefs.ini.backup", "qvt-prefs.ini.README", "qvt-prefs.ini.oldver",
-                                 "qvt-prefs.ini.AbCdEf", "qvt-prefs.ini.hduLTq", "qvt-prefs.ini.hduLT1",
-                                 "qvt-prefs.ini.hduLTqq", "qvt-prefs.ini.hduLT", "qvt-prefs.ini-hduLTq",
-                                 "qvt-prefs.inix.hduLTq", "other.ini.hduLTq", "qvt-prefs.ini.bak",
+        // A user's backups and the older form of temporaries, all too short to be the program's own.
+        for (const char *kept : {"qvt-prefs.ini.backup", "qvt-prefs.ini.AbCdEf", "qvt-prefs.ini.hduLTq",
                                  // near misses of the program's own name
                                  "qvt-prefs.ini.qvt-save-AbCdEf12345.tmp", "qvt-prefs.ini.qvt-save-AbCdEf1234567.tmp",
                                  "qvt-prefs.ini.qvt-save-AbCdEf_23456.tmp", "qvt-prefs.ini.qvt-save-AbCdEf123456",

@@ -152,9 +152,14 @@ pid_t startGuardedDaemon(const QString &fuse, const QString &device, const QStri
         // session of its own keeps a signal to the test's process group from
         // hitting the daemon before the test.
         ::setsid();
+        // Closed by name too: on a kernel without close_range the guard would
+        // hold the lifeline open itself and never see it close.
+        ::close(ends[1]);
         ::dup2(ends[0], 0);
         ::dup2(output.fd(), 1);
         ::dup2(output.fd(), 2);
+        if (ends[0] > 2)
+            ::close(ends[0]);
         ::close_range(3, ~0U, 0);
         const pid_t daemon = ::fork();
         if (daemon == 0) {
