@@ -8,6 +8,7 @@
 #include "app/BatchEntry.h"
 #include "app/CommandLine.h"
 #include "platform/FolderItem.h"
+#include "platform/Paths.h"
 #include "windows/Message.h"
 #include "windows/Window1.h"
 
@@ -72,21 +73,32 @@ Run batchRun(const QString &tool, const QStringList &sources, const QString &out
 }
 
 // The same tool with the same arguments, one run after the other, with nothing around it.
-Run loopRun(const QString &tool, bool autoCrop, const QStringList &sources, const QString &outputFolder)
+// A durable loop does what every movie needs to survive a power cut as well: the
+// tool writes beside the final name, then the file is synced, renamed, and its
+// folder synced.
+Run loopRun(const QString &tool, bool autoCrop, const QStringList &sources, const QString &outputFolder,
+            bool durable = false)
 {
     QDir(outputFolder).removeRecursively();
     QDir().mkpath(outputFolder);
     Run run;
     run.milliseconds = timed([&] {
         for (const QString &source : sources) {
+            const QString output = outputPath(outputFolder, source);
+            const QString written = durable ? output + QStringLiteral(".part") + Extension : output;
             QProcess process;
             process.setProcessChannelMode(QProcess::MergedChannels);
-            process.start(tool, CommandLine::arguments(Preset, autoCrop, source, outputPath(outputFolder, source)));
+            process.start(tool, CommandLine::arguments(Preset, autoCrop, source, written));
             process.waitForFinished(-1);
             process.readAll();
             if (run.error.isEmpty()
                 && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
                 run.error = QStringLiteral("the loop's tool failed on ") + source;
+            }
+            if (durable
+                && !(Paths::syncFile(written) && Paths::replaceFile(written, output) && Paths::syncFolder(outputFolder))
+                && run.error.isEmpty()) {
+                run.error = QStringLiteral("the loop could not commit ") + output;
             }
         }
     });
@@ -213,8 +225,8 @@ Figure overheadFigure(const BenchOptions &options)
     QList<double> batchLarge;
     for (int i = 0; i < options.repeats; ++i) {
         // Alternate the order so a drift of the machine weighs on both sides alike.
-        const Run first = i % 2 ? loopRun(tool, autoCrop, smallQueue, out) : batchRun(tool, smallQueue, out);
-        const Run second = i % 2 ? batchRun(tool, smallQueue, out) : loopRun(tool, autoCrop, smallQueue, out);
+        const Run first = i % 2 ? loopRun(tool, autoCrop, smallQueue, out, true) : batchRun(tool, smallQueue, out);
+        const Run second = i % 2 ? batchRun(tool, smallQueue, out) : loopRun(tool, autoCrop, smallQueue, out, true);
         const Run large = i < largeRounds ? batchRun(tool, sources, out) : Run();
         for (const Run *run : {&first, &second, &large}) {
             if (!run->error.isEmpty()) {
