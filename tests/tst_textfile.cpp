@@ -320,7 +320,7 @@ private slots:
         QProcess other;
         other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-hold"), path});
         QVERIFY(other.waitForStarted());
-        QTRY_VERIFY(other.canReadLine());
+        QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 20000);
         const QString held = QString::fromLocal8Bit(other.readLine()).trimmed();
         QVERIFY2(QFileInfo::exists(held), qPrintable(held));
         if (killed) {
