@@ -27,7 +27,7 @@ DesktopApplication::DesktopApplication()
 
 DesktopApplication::~DesktopApplication()
 {
-    TerminationSignals::restoreDefaults();
+    TerminationSignals::restore();
     if (s_instance == this)
         s_instance = nullptr;
 }

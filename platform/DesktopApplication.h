@@ -69,7 +69,8 @@ public:
     // Ends the program as the user would; by default it just quits.
     virtual void endProgram() { Quit(); }
     // SIGTERM, SIGINT and SIGHUP call endProgram() from the event loop from now
-    // on, until this object is gone. run() does it.
+    // on, until this object is gone; one ignored at the start stays ignored.
+    // run() does it.
     void endOnTerminationSignals();
 
     // Runs the program: the opening event, then the default-window request, then

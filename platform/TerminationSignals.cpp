@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <iterator>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -24,6 +25,9 @@ constexpr int Handled[] = {SIGTERM, SIGINT, SIGHUP};
 int s_pipe[2] = {-1, -1};
 QSocketNotifier *s_notifier = nullptr;
 std::function<void()> s_end;
+// What each signal did before the program took it over, to give back later.
+struct sigaction s_previous[std::size(Handled)];
+bool s_taken[std::size(Handled)] = {};
 
 void onSignal(int)
 {
@@ -74,17 +78,26 @@ void handle(std::function<void()> end)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : Handled)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(Handled); ++i) {
+        if (s_taken[i])
+            continue;
+        struct sigaction previous = {};
+        // A signal ignored when the program started stays ignored: nohup
+        // ignores SIGHUP, a shell ignores SIGINT in a background job.
+        if (::sigaction(Handled[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(Handled[i], &action, &s_previous[i]) == 0)
+            s_taken[i] = true;
+    }
 }
 
-void restoreDefaults()
+void restore()
 {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int signal : Handled)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(Handled); ++i) {
+        if (s_taken[i])
+            ::sigaction(Handled[i], &s_previous[i], nullptr);
+        s_taken[i] = false;
+    }
     s_end = {};
     if (s_pipe[0] >= 0)
         drainPipe();
@@ -99,7 +112,7 @@ void handle(std::function<void()> end)
     Q_UNUSED(end);
 }
 
-void restoreDefaults()
+void restore()
 {
 }
 

@@ -7,8 +7,9 @@
 // a tool runs, instead of ending it on the spot: it can then save its settings,
 // end the tool and remove what it began to write.
 namespace TerminationSignals {
-// From now on each of those signals calls `end` once the event loop turns.
+// From now on each of those signals calls `end` once the event loop turns,
+// except one that was ignored when the program started: that stays ignored.
 void handle(std::function<void()> end);
-// Back to the system's default: the signal ends the program at once.
-void restoreDefaults();
+// Gives each signal back what it did before handle().
+void restore();
 } // namespace TerminationSignals

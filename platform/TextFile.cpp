@@ -1,16 +1,20 @@
 #include "platform/TextFile.h"
 
 #include "platform/Paths.h"
+#include "platform/RandomName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QScopeGuard>
+
+#include <functional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -81,36 +85,26 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 
 #endif
 
-// A save writes "<name>.qvt-save-<12 letters or digits>.tmp" beside the file it
+// A save writes "<name>.qvt-save-<12 small letters or digits>.tmp" beside the file it
 // replaces. No file of the user's is named so, which lets a later save tell the
 // leftover of a killed save from anything else in the folder.
 constexpr QLatin1StringView SaveTag(".qvt-save-");
 constexpr QLatin1StringView SaveSuffix(".tmp");
 constexpr qsizetype SaveRandomLength = 12;
-constexpr QLatin1StringView SaveAlphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 // As many links as the system itself follows in one path.
 constexpr int MaxLinkHops = 40;
 
 QString newSaveTemporaryName(const QString &fileName)
 {
-    QString name = fileName + SaveTag;
-    for (qsizetype i = 0; i < SaveRandomLength; ++i)
-        name += SaveAlphabet.at(QRandomGenerator::system()->bounded(int(SaveAlphabet.size())));
-    return name + SaveSuffix;
+    return fileName + SaveTag + RandomName::make(SaveRandomLength) + SaveSuffix;
 }
 
 bool isSaveTemporaryOf(const QString &fileName, const QString &candidate)
 {
     const qsizetype randomStart = fileName.size() + SaveTag.size();
-    if (candidate.size() != randomStart + SaveRandomLength + SaveSuffix.size() || !candidate.startsWith(fileName)
-        || QStringView(candidate).mid(fileName.size(), SaveTag.size()) != SaveTag || !candidate.endsWith(SaveSuffix))
-        return false;
-    for (qsizetype i = randomStart; i < randomStart + SaveRandomLength; ++i) {
-        const QChar c = candidate.at(i);
-        if (c.unicode() > 0x7f || !SaveAlphabet.contains(QLatin1Char(char(c.unicode()))))
-            return false;
-    }
-    return true;
+    return candidate.size() == randomStart + SaveRandomLength + SaveSuffix.size() && candidate.startsWith(fileName)
+           && QStringView(candidate).mid(fileName.size(), SaveTag.size()) == SaveTag && candidate.endsWith(SaveSuffix)
+           && RandomName::matches(QStringView(candidate).mid(randomStart, SaveRandomLength), SaveRandomLength);
 }
 
 // The file a save replaces: a link's final target, so that the link stays a link.
@@ -127,9 +121,16 @@ std::optional<QFileInfo> fileToReplace(const QString &path)
 
 enum class Found { Nothing, RegularFile, Other };
 
+// How writing a save's temporary went.
+enum class Written { Yes, NameTaken, NotCreated, Failed };
+
+std::function<void(const QString &)> s_beforeReplace;
+
 #ifdef Q_OS_UNIX
 
-Found whatIsAt(const QString &path, mode_t *permissions = nullptr)
+using ModeBits = mode_t;
+
+Found whatIsAt(const QString &path, ModeBits *permissions = nullptr)
 {
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -139,11 +140,10 @@ Found whatIsAt(const QString &path, mode_t *permissions = nullptr)
     return S_ISREG(info.st_mode) ? Found::RegularFile : Found::Other;
 }
 
-bool madeByThisUser(const QString &path)
+bool madeByThisUser(const QByteArray &native)
 {
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
-           && info.st_uid == ::geteuid();
+    return ::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -169,9 +169,39 @@ bool syncToDisk(int fd)
     return result == 0;
 }
 
-// Creates `path` (never an existing one), writes `bytes` and brings them to the
-// disk. It gets `permissions` when given (those of the file it will replace).
-bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *permissions, bool *created)
+bool lockFile(int fd, int how)
+{
+    int result;
+    do {
+        result = ::flock(fd, how);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// A save holds a lock on its temporary until the temporary has taken the
+// file's place; another running copy's clean-up leaves a locked one alone.
+class TemporaryLock
+{
+public:
+    TemporaryLock() = default;
+    TemporaryLock(const TemporaryLock &) = delete;
+    TemporaryLock &operator=(const TemporaryLock &) = delete;
+    ~TemporaryLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void keep(int fd) { m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+private:
+    int m_fd = -1;
+};
+
+// Creates `path` (never an existing one), locks it, writes `bytes` and brings
+// them to the disk. It gets `permissions` when given (those of the file it
+// will replace), always with reading and writing for its owner: a settings
+// file its owner cannot read back is as good as lost.
+Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBits *permissions, TemporaryLock *lock)
 {
     const QByteArray native = QFile::encodeName(path);
     int fd;
@@ -180,14 +210,43 @@ bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *pe
                     permissions ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return false;
-    *created = true;
+        return errno == EEXIST ? Written::NameTaken : Written::NotCreated;
+    // A file system without locks refuses this; the save then goes on unguarded.
+    if (lockFile(fd, LOCK_EX)) {
+        // Another copy's clean-up may have taken the file between its creation and the lock.
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+            ::close(fd);
+            return Written::NameTaken;
+        }
+    }
     // A file system without permissions refuses this; the save is still whole.
     if (permissions)
-        (void)::fchmod(fd, *permissions);
+        (void)::fchmod(fd, *permissions | S_IRUSR | S_IWUSR);
     const bool written = writeAll(fd, bytes) && syncToDisk(fd);
+    lock->keep(fd);
     // Some file systems report a failed write only when the file is closed.
-    return ::close(fd) == 0 && written;
+    return ::close(fd) == 0 && written ? Written::Yes : Written::Failed;
+}
+
+// A leftover goes only when no running save holds it, and only while the
+// name still leads to the file that was checked.
+void removeIfAbandoned(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Look before opening: opening a device can do something by itself.
+    if (!madeByThisUser(native))
+        return;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened;
+    struct stat named;
+    if (!lockFile(fd, LOCK_EX | LOCK_NB) || ::fstat(fd, &opened) != 0
+        || ::lstat(native.constData(), &named) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return;
+    Paths::removeFile(path);
 }
 
 // The rename lives in the folder: without this a power cut can still undo it.
@@ -202,9 +261,10 @@ void syncFolder(const QString &folder)
 
 #else
 
-using mode_t = int;
+// The new file takes the folder's permissions; nothing is carried over.
+using ModeBits = int;
 
-Found whatIsAt(const QString &path, mode_t * = nullptr)
+Found whatIsAt(const QString &path, ModeBits * = nullptr)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -212,21 +272,28 @@ Found whatIsAt(const QString &path, mode_t * = nullptr)
     return info.isFile() && !info.isSymLink() ? Found::RegularFile : Found::Other;
 }
 
-bool madeByThisUser(const QString &path)
+// Windows refuses to remove a file that another process is writing (QFile
+// shares no delete access); the moment between its closing and its rename is
+// not covered.
+class TemporaryLock
 {
-    return whatIsAt(path) == Found::RegularFile;
-}
+};
 
-bool writeNewFile(const QString &path, const QByteArray &bytes, const mode_t *, bool *created)
+Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBits *, TemporaryLock *)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    *created = true;
+        return whatIsAt(path) == Found::Nothing ? Written::NotCreated : Written::NameTaken;
     const bool written = file.write(bytes) == bytes.size() && file.flush()
                          && FlushFileBuffers(HANDLE(_get_osfhandle(file.handle())));
     file.close();
-    return written && file.error() == QFileDevice::NoError;
+    return written && file.error() == QFileDevice::NoError ? Written::Yes : Written::Failed;
+}
+
+void removeIfAbandoned(const QString &path)
+{
+    if (whatIsAt(path) == Found::RegularFile)
+        Paths::removeFile(path);
 }
 
 void syncFolder(const QString &)
@@ -242,9 +309,8 @@ void removeInterruptedSaves(const QDir &folder, const QString &fileName)
 {
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
-        const QString path = Paths::join(folder.path(), name);
-        if (isSaveTemporaryOf(fileName, name) && madeByThisUser(path))
-            Paths::removeFile(path);
+        if (isSaveTemporaryOf(fileName, name))
+            removeIfAbandoned(Paths::join(folder.path(), name));
     }
 }
 
@@ -267,7 +333,7 @@ bool saveAtomically(const QString &path, const QString &text)
         return false;
     // A folder, a pipe or a device in the file's place is left alone: renaming
     // over it would destroy what it is, and writing into it is no save.
-    mode_t permissions = 0;
+    ModeBits permissions = 0;
     const Found found = whatIsAt(target->absoluteFilePath(), &permissions);
     if (found == Found::Other)
         return false;
@@ -275,23 +341,37 @@ bool saveAtomically(const QString &path, const QString &text)
     removeInterruptedSaves(folder, target->fileName());
 
     const QByteArray bytes = text.toUtf8();
-    const mode_t *keep = found == Found::RegularFile ? &permissions : nullptr;
+    const ModeBits *keep = found == Found::RegularFile ? &permissions : nullptr;
     // A clash of the random names is next to impossible; a second draw settles it.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString temporary = Paths::join(folder.path(), newSaveTemporaryName(target->fileName()));
-        bool created = false;
-        if (writeNewFile(temporary, bytes, keep, &created) && Paths::replaceFile(temporary, target->absoluteFilePath())) {
-            syncFolder(folder.path());
-            return true;
+        TemporaryLock lock;
+        switch (writeNewFile(temporary, bytes, keep, &lock)) {
+        case Written::NameTaken:
+            continue;
+        case Written::NotCreated:
+            return false;
+        case Written::Failed:
+            Paths::removeFile(temporary);
+            return false;
+        case Written::Yes:
+            break;
         }
-        if (created) {
+        if (s_beforeReplace)
+            s_beforeReplace(temporary);
+        if (!Paths::replaceFile(temporary, target->absoluteFilePath())) {
             Paths::removeFile(temporary);
             return false;
         }
-        if (whatIsAt(temporary) == Found::Nothing)
-            return false;
+        syncFolder(folder.path());
+        return true;
     }
     return false;
+}
+
+void setBeforeReplaceForTesting(std::function<void(const QString &temporary)> hook)
+{
+    s_beforeReplace = std::move(hook);
 }
 
 } // namespace TextFile

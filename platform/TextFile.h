@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace TextFile {
@@ -14,9 +15,13 @@ std::optional<QString> readAll(const QString &path, qint64 maxBytes);
 // Replaces the file atomically: true only when every byte reached the disk and
 // the new file took the old one's place. On any failure the old file stays
 // exactly as it was. Only a regular file (or a link to one, which stays a link)
-// is replaced. The new text is written to "<name>.qvt-save-<12 letters or
-// digits>.tmp" beside the file that is replaced; such files that an interrupted
-// save left there are removed, and nothing else.
+// is replaced. The new text is written to "<name>.qvt-save-<12 small letters
+// or digits>.tmp" beside the file that is replaced; such files that an interrupted
+// save left there are removed, and nothing else. A temporary that a save in
+// progress still holds, in this or another process, is never removed.
 bool saveAtomically(const QString &path, const QString &text);
+
+// Called with the written temporary's path just before it takes the file's place.
+void setBeforeReplaceForTesting(std::function<void(const QString &temporary)> hook);
 
 } // namespace TextFile

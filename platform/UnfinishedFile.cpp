@@ -1,11 +1,11 @@
 #include "platform/UnfinishedFile.h"
 
 #include "platform/Paths.h"
+#include "platform/RandomName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -16,17 +16,9 @@ namespace {
 // name that fits over it.
 constexpr qsizetype LongestName = 255;
 
-// Ten letters or digits from one draw of the system's generator.
 QString randomPart()
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    quint64 bits = QRandomGenerator::system()->generate64();
-    QString text;
-    for (int i = 0; i < 10; ++i) {
-        text += QLatin1Char(letters[bits % 36]);
-        bits /= 36;
-    }
-    return text;
+    return RandomName::make(10);
 }
 
 // <folder>/<base><tag><random><extension>, from <folder>/<base><extension>.

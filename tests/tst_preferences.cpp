@@ -1,4 +1,5 @@
 #include "support/FolderContents.h"
+#include "support/TemporaryNames.h"
 #include "support/TestApp.h"
 
 #include "app/Preferences.h"
@@ -527,7 +528,7 @@ private slots:
         const QString config = QFileInfo(path).absolutePath();
         const QString replaced = linked ? dotfiles.filePath(QStringLiteral("quorvantile.ini")) : path;
         const QString name = QFileInfo(replaced).fileName();
-        const QString leftOver = name + QStringLiteral(".qvt-save-Zq81LmWc0tRe.tmp");
+        const QString leftOver = name + QStringLiteral(".qvt-save-zq81lmwc0tre.tmp");
 
         QStringList planted;
         const auto plant = [&planted](const QString &folder, const QString &fileName) {
@@ -605,7 +606,7 @@ private slots:
         setState(app, saveLoopValues(0));
         app->Preferences(QStringLiteral("S"));
         const QDir folder = QFileInfo(preferencesPath()).absoluteDir();
-        const QRegularExpression ours(QStringLiteral("^qvt-prefs\\.ini\\.qvt-save-[A-Za-z0-9]{12}\\.tmp$"));
+        const QRegularExpression ours = TemporaryNames::saveTemporaryOf(QStringLiteral("qvt-prefs.ini"));
         const auto temporaries = [&] {
             return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                 .filter(QRegularExpression(QStringLiteral("^qvt-prefs\\.ini.")));

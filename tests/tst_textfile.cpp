@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -175,32 +178,34 @@ private slots:
         // A user's backups and the older form of temporaries, all too short to be the program's own.
         for (const char *kept : {"qvt-prefs.ini.backup", "qvt-prefs.ini.AbCdEf", "qvt-prefs.ini.hduLTq",
                                  // near misses of the program's own name
-                                 "qvt-prefs.ini.qvt-save-AbCdEf12345.tmp", "qvt-prefs.ini.qvt-save-AbCdEf1234567.tmp",
-                                 "qvt-prefs.ini.qvt-save-AbCdEf_23456.tmp", "qvt-prefs.ini.qvt-save-AbCdEf123456",
-                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.tmp~", "qvt-prefs.ini.QVT-SAVE-AbCdEf123456.tmp",
-                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.TMP", "qvt-prefs.ini.bak.qvt-save-AbCdEf123456.tmp",
-                                 "other.ini.qvt-save-AbCdEf123456.tmp", ".qvt-prefs.ini.qvt-save-AbCdEf123456.tmp",
-                                 "qvt-prefs.ini.qvt-save-AbCdEf12345\u00e9.tmp"})
+                                 "qvt-prefs.ini.qvt-save-abcdef12345.tmp", "qvt-prefs.ini.qvt-save-abcdef1234567.tmp",
+                                 "qvt-prefs.ini.qvt-save-abcdef_23456.tmp", "qvt-prefs.ini.qvt-save-abcdef123456",
+                                 "qvt-prefs.ini.qvt-save-abcdef123456.tmp~", "qvt-prefs.ini.QVT-SAVE-AbCdEf123456.tmp",
+                                 "qvt-prefs.ini.qvt-save-abcdef123456.TMP", "qvt-prefs.ini.bak.qvt-save-abcdef123456.tmp",
+                                 "other.ini.qvt-save-abcdef123456.tmp", ".qvt-prefs.ini.qvt-save-abcdef123456.tmp",
+                                 "qvt-prefs.ini.qvt-save-abcdef12345\u00e9.tmp",
+                                 // capitals: the program draws small letters only
+                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.tmp", "qvt-prefs.ini.qvt-save-abcdef12345Z.tmp"})
             row(file, regular, QString::fromUtf8(kept), false);
-        row(file, QStringLiteral("link"), QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), false);
-        row(file, QStringLiteral("folder"), QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), false);
-        row(file, regular, QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"), true);
+        row(file, QStringLiteral("link"), QStringLiteral("qvt-prefs.ini.qvt-save-abcdef123456.tmp"), false);
+        row(file, QStringLiteral("folder"), QStringLiteral("qvt-prefs.ini.qvt-save-abcdef123456.tmp"), false);
+        row(file, regular, QStringLiteral("qvt-prefs.ini.qvt-save-abcdef123456.tmp"), true);
         row(file, regular, QStringLiteral("qvt-prefs.ini.qvt-save-012345678901.tmp"), true);
 
         // The settings file links to quorvantile.ini in a folder of dotfiles.
         for (const char *kept : {"quorvantile.ini.backup", "quorvantile.ini.oldver", "quorvantile.ini.AbCdEf",
-                                 "bashrc", "quorvantile.ini.qvt-save-AbCdEf1234.tmp",
-                                 "qvt-prefs.ini.qvt-save-AbCdEf123456.tmp"})
+                                 "bashrc", "quorvantile.ini.qvt-save-abcdef1234.tmp",
+                                 "qvt-prefs.ini.qvt-save-abcdef123456.tmp"})
             row(target, regular, QString::fromUtf8(kept), false);
-        row(target, regular, QStringLiteral("quorvantile.ini.qvt-save-AbCdEf123456.tmp"), true);
+        row(target, regular, QStringLiteral("quorvantile.ini.qvt-save-abcdef123456.tmp"), true);
         // The program never writes beside the link.
-        for (const char *kept : {"qvt-prefs.ini.qvt-save-AbCdEf123456.tmp", "quorvantile.ini.qvt-save-AbCdEf123456.tmp",
+        for (const char *kept : {"qvt-prefs.ini.qvt-save-abcdef123456.tmp", "quorvantile.ini.qvt-save-abcdef123456.tmp",
                                  "qvt-prefs.ini.AbCdEf"})
             row(link, regular, QString::fromUtf8(kept), false);
 
         row(full, regular, QStringLiteral("qvt-prefs.ini.backup"), false);
         row(full, regular, QStringLiteral("qvt-prefs.ini.AbCdEf"), false);
-        row(full, regular, QStringLiteral("qvt-prefs.ini.qvt-save-AbCdEf12345.tmp"), false);
+        row(full, regular, QStringLiteral("qvt-prefs.ini.qvt-save-abcdef12345.tmp"), false);
     }
 
     void removesOnlyItsOwnLeftOvers()
@@ -263,19 +268,26 @@ private slots:
             QVERIFY(!QFileInfo::exists(planted));
     }
 
-    // The new file keeps the permissions of the one it replaces.
+    // The new file keeps the permissions of the one it replaces, and its owner
+    // can always read and write it: settings it cannot read back are lost.
     void keepsThePermissions_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("0600") << 0600;
-        QTest::newRow("0640") << 0640;
-        QTest::newRow("0604") << 0604;
-        QTest::newRow("0664") << 0664;
+        QTest::addColumn<int>("saved");
+        QTest::newRow("0600") << 0600 << 0600;
+        QTest::newRow("0640") << 0640 << 0640;
+        QTest::newRow("0604") << 0604 << 0604;
+        QTest::newRow("0664") << 0664 << 0664;
+        QTest::newRow("0000") << 0000 << 0600;
+        QTest::newRow("0400") << 0400 << 0600;
+        QTest::newRow("0200") << 0200 << 0600;
+        QTest::newRow("0044") << 0044 << 0644;
     }
 
     void keepsThePermissions()
     {
         QFETCH(int, mode);
+        QFETCH(int, saved);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
         writeFile(path, "old\n");
@@ -285,7 +297,45 @@ private slots:
         QCOMPARE(bytesOf(path), QByteArray("new\n"));
         struct stat info;
         QCOMPARE(::stat(native.constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 07777), mode);
+        QCOMPARE(int(info.st_mode & 07777), saved);
+    }
+
+    // Two running copies of the program: a save in progress in the other one
+    // keeps its temporary; a killed one's leftover goes.
+    void leavesTheTemporaryOfASaveInProgress_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("other save in progress") << false;
+        QTest::newRow("other save killed") << true;
+    }
+
+    void leavesTheTemporaryOfASaveInProgress()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
+        writeFile(path, "old\n");
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-hold"), path});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 20000);
+        const QString held = QString::fromLocal8Bit(other.readLine()).trimmed();
+        QVERIFY2(QFileInfo::exists(held), qPrintable(held));
+        if (killed) {
+            other.kill();
+            QVERIFY(other.waitForFinished());
+        }
+
+        QVERIFY(TextFile::saveAtomically(path, QStringLiteral("ours\n")));
+        QCOMPARE(QFileInfo::exists(held), !killed);
+        if (!killed) {
+            other.write("\n");
+            QVERIFY(other.waitForFinished());
+            QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(other.exitCode(), 0);
+        }
+        QCOMPARE(bytesOf(path), killed ? QByteArray("ours\n") : QByteArray("theirs\n"));
+        QCOMPARE(namesIn(folder.path()), QStringList{QStringLiteral("qvt-prefs.ini")});
     }
 
     // On a full disk the old file stays byte for byte, and the save says it failed.
@@ -308,5 +358,30 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextFile)
+namespace {
+
+// Runs in a child process: a save of "theirs" that names its temporary on
+// standard output and waits for a line on standard input before its rename.
+int saveAndHold(const QString &path)
+{
+    TextFile::setBeforeReplaceForTesting([](const QString &temporary) {
+        std::printf("%s\n", QFile::encodeName(temporary).constData());
+        std::fflush(stdout);
+        std::getchar();
+    });
+    return TextFile::saveAtomically(path, QStringLiteral("theirs\n")) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--save-and-hold") == 0)
+        return saveAndHold(QFile::decodeName(argv[2]));
+    TestTextFile::initMain();
+    QCoreApplication application(argc, argv);
+    TestTextFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_textfile.moc"
