@@ -6,35 +6,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <algorithm>
 
 namespace {
 
 // Most file systems take names of at most 255 bytes; the tag must not push a
 // name that fits over it.
 constexpr qsizetype LongestName = 255;
-
-QString randomPart()
-{
-    return RandomName::make(10);
-}
+constexpr qsizetype RandomLength = 10;
 
 // <folder>/<base><tag><random><extension>, from <folder>/<base><extension>.
 QString unfinishedName(const QString &finalPath)
 {
-    const qsizetype nameStart = std::max(finalPath.lastIndexOf(QLatin1Char('/')),
-                                         finalPath.lastIndexOf(Paths::separator())) + 1;
-    const QString folder = finalPath.left(nameStart);
-    const QString name = finalPath.mid(nameStart);
+    const QFileInfo file(finalPath);
+    const QString name = file.fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     QString base = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    const QString added = QLatin1String(UnfinishedFile::Tag) + randomPart() + extension;
+    const QString added = QLatin1String(UnfinishedFile::Tag) + RandomName::make(RandomLength) + extension;
     while (!base.isEmpty() && QFile::encodeName(base + added).size() > LongestName)
         base.chop(1);
-    return folder + base + added;
+    return Paths::join(file.path(), base + added);
 }
 
 } // namespace
@@ -138,7 +130,12 @@ void UnfinishedFile::remove()
 
 bool UnfinishedFile::isUnfinishedName(const QString &fileName)
 {
-    static const QRegularExpression shape(QRegularExpression::escape(QLatin1String(Tag))
-                                          + QStringLiteral("[a-z0-9]{10}(\\.[^.]*)?\\z"));
-    return shape.match(fileName).hasMatch();
+    const QLatin1String tag(Tag);
+    const qsizetype tagAt = fileName.lastIndexOf(tag);
+    if (tagAt < 0)
+        return false;
+    const QStringView rest = QStringView(fileName).mid(tagAt + tag.size());
+    const QStringView extension = rest.mid(RandomLength);
+    return RandomName::matches(rest.left(RandomLength), RandomLength)
+        && (extension.isEmpty() || (extension.startsWith(QLatin1Char('.')) && !extension.mid(1).contains(QLatin1Char('.'))));
 }

@@ -2,6 +2,7 @@
 
 #include "support/Clips.h"
 #include "support/StandInTool.h"
+#include "support/TemporaryNames.h"
 
 #include "app/BatchEntry.h"
 #include "platform/FolderItem.h"
@@ -64,7 +65,9 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
 
 QString finalNameOf(const QString &unfinished)
 {
-    static const QRegularExpression tag(QStringLiteral("\\.qvt-unfinished-[a-z0-9]{10}(\\.[^./]+)$"));
+    static const QRegularExpression tag(
+        QStringLiteral("\\.qvt-unfinished-%1(\\.[^./]+)$")
+            .arg(TemporaryNames::randomPartPattern(TemporaryNames::UnfinishedRandomLength)));
     const QRegularExpressionMatch match = tag.match(unfinished);
     if (!match.hasMatch())
         return {};
