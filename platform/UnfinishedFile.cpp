@@ -89,11 +89,11 @@ UnfinishedFile::Move UnfinishedFile::moveToFinalName(const FileStamp &before, QS
 {
     if (!m_made)
         return Move::Refused;
-    if (!Paths::syncFile(m_path, why))
-        return keep(Move::NotSynced);
     // A drive without permissions refuses this; the movie is still whole.
     if (before.kind == FileStamp::Kind::File)
         Paths::setPermissionBits(m_path, before.permissions);
+    if (!Paths::syncFile(m_path, why))
+        return keep(Move::NotSynced);
     bool moved;
     if (!before.exists()) {
         moved = Paths::moveWithoutReplacing(m_path, m_finalPath, why);
