@@ -101,9 +101,10 @@ Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRe
     // exit 0, or stop writing on a full drive and still exit 0.
     if (!unfinished.hasContent())
         return refused(failureText(run) + ErrorLines::noOutput(movie.output));
+    // The tool's output says it finished: only the reason helps here.
     if (!MovieContainer::isWholeFile(unfinished.path())) {
         const bool driveFull = Paths::driveIsFull(QFileInfo(unfinished.path()).absolutePath());
-        return refused(failureText(run) + ErrorLines::cutOff(movie.output, driveFull));
+        return refused(ErrorLines::cutOff(movie.output, driveFull));
     }
 
     switch (unfinished.moveToFinalName(before, &why)) {

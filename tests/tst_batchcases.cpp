@@ -450,8 +450,7 @@ private slots:
                 .runs = {"films/clip.mp4>out/clip.m4v"},
                 .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
                 .rows = {processing("@/films/clip.mp4")},
-                .errors = {"Error 0", anyOutput,
-                           "'@/out/clip.m4v': the converted movie is incomplete because the drive is full, so it "
+                .errors = {"'@/out/clip.m4v': the converted movie is incomplete because the drive is full, so it "
                            "was not kept."},
             },
             {
@@ -462,8 +461,7 @@ private slots:
                 .runs = {"films/clip.mp4>out/clip.m4v"},
                 .files = {unchanged("films/clip.mp4"), unchanged("out/clip.m4v")},
                 .rows = {processing("@/films/clip.mp4")},
-                .errors = {"Error 0", "",
-                           "'@/out/clip.m4v': the converted movie is incomplete although the tool reported "
+                .errors = {"'@/out/clip.m4v': the converted movie is incomplete although the tool reported "
                            "success, so it was not kept."},
             },
             {
