@@ -302,6 +302,7 @@ QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+} // namespace
 
 bool syncDescriptor(int fd)
 {
@@ -311,7 +312,6 @@ bool syncDescriptor(int fd)
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }
-} // namespace
 
 bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
 {

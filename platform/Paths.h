@@ -117,6 +117,10 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why =
 // system's reason when the drive reports that it could not.
 bool syncFile(const QString &path, QString *why = nullptr);
 bool syncFolder(const QString &folder);
+#ifdef Q_OS_UNIX
+// The same for a file already open.
+bool syncDescriptor(int fd);
+#endif
 // Whether the name of `path` is short enough for the drive its folder is on.
 bool nameFits(const QString &path);
 // Gives a file the mode's permission bits `bits` (07777); false when refused.

@@ -160,15 +160,6 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool syncToDisk(int fd)
-{
-    int result;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 bool lockFile(int fd, int how)
 {
     int result;
@@ -223,7 +214,7 @@ Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBit
     // A file system without permissions refuses this; the save is still whole.
     if (permissions)
         (void)::fchmod(fd, *permissions | S_IRUSR | S_IWUSR);
-    const bool written = writeAll(fd, bytes) && syncToDisk(fd);
+    const bool written = writeAll(fd, bytes) && Paths::syncDescriptor(fd);
     lock->keep(fd);
     // Some file systems report a failed write only when the file is closed.
     return ::close(fd) == 0 && written ? Written::Yes : Written::Failed;
@@ -247,16 +238,6 @@ void removeIfAbandoned(const QString &path)
         || ::lstat(native.constData(), &named) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return;
     Paths::removeFile(path);
-}
-
-// The rename lives in the folder: without this a power cut can still undo it.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    syncToDisk(fd);
-    ::close(fd);
 }
 
 #else
@@ -294,11 +275,6 @@ void removeIfAbandoned(const QString &path)
 {
     if (whatIsAt(path) == Found::RegularFile)
         Paths::removeFile(path);
-}
-
-void syncFolder(const QString &)
-{
-    // MOVEFILE_WRITE_THROUGH has done it.
 }
 
 #endif
@@ -363,7 +339,8 @@ bool saveAtomically(const QString &path, const QString &text)
             Paths::removeFile(temporary);
             return false;
         }
-        syncFolder(folder.path());
+        // The rename lives in the folder: without this a power cut can still undo it.
+        Paths::syncFolder(folder.path());
         return true;
     }
     return false;
