@@ -242,8 +242,9 @@ bool replaceFile(const QString &from, const QString &to, QString *why)
 bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
-    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                      reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+    const QString source = longPathForm(from);
+    const QString target = longPathForm(to);
+    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()), reinterpret_cast<const wchar_t *>(target.utf16()),
                       MOVEFILE_WRITE_THROUGH))
         return true;
     if (why)
@@ -253,7 +254,8 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
 
 bool syncFile(const QString &path, QString *why)
 {
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+    const QString native = longPathForm(path);
+    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()),
                                       GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     const bool synced = file != INVALID_HANDLE_VALUE && ::FlushFileBuffers(file);
