@@ -30,8 +30,9 @@ Result ended()
 
 // Why the movie may not be written under its final name, or "" when it may.
 // The temporary, made in the output folder, settles what paths alone cannot.
+// `standing` is what has the final name now.
 QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources, const OutputRecord &written,
-                         const UnfinishedFile &unfinished)
+                         const UnfinishedFile &unfinished, const FileStamp &standing)
 {
     const Paths::FileKey output(movie.output);
     switch (output.match(Paths::FileKey(movie.source), &unfinished)) {
@@ -50,7 +51,7 @@ QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources
     case Paths::Match::None:
         break;
     }
-    switch (written.claimOf(movie.output, movie.source, &unfinished)) {
+    switch (written.claimOf(output, movie.source, &unfinished)) {
     case OutputRecord::Claim::OtherSource:
         return ErrorLines::sameOutput(movie.label);
     case OutputRecord::Claim::OtherSourceLetterCase:
@@ -60,7 +61,6 @@ QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources
         break;
     }
     // Found now rather than after hours of converting.
-    const FileStamp standing = FileStamp::of(movie.output);
     if (standing.kind == FileStamp::Kind::Folder)
         return ErrorLines::outputFolder(movie.label);
     if (standing.kind == FileStamp::Kind::Other)
@@ -87,10 +87,10 @@ Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRe
     QString why;
     if (!unfinished.create(&why))
         return refused(ErrorLines::tempFile(movie.label, why));
-    const QString refusal = refusalBeforeRun(movie, queuedSources, written, unfinished);
+    const FileStamp before = FileStamp::of(movie.output);
+    const QString refusal = refusalBeforeRun(movie, queuedSources, written, unfinished, before);
     if (!refusal.isEmpty())
         return refused(refusal);
-    const FileStamp before = FileStamp::of(movie.output);
 
     const ToolRun run = runTool(unfinished.path());
     if (run.programEnded)

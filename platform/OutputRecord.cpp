@@ -12,10 +12,9 @@ bool sameSource(const QString &path, const FileStamp &stamp, const QString &othe
 
 } // namespace
 
-OutputRecord::Claim OutputRecord::claimOf(const QString &output, const QString &source,
+OutputRecord::Claim OutputRecord::claimOf(const Paths::FileKey &key, const QString &source,
                                           const Paths::FolderProbe *probe) const
 {
-    const Paths::FileKey key(output);
     // The set answers the common case, a name not written yet, without a walk.
     if (m_outputs.match(key, probe) == Paths::Match::None)
         return Claim::Free;

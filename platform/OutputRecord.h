@@ -20,7 +20,8 @@ public:
     };
 
     // `probe` is a file made in the output's folder (see Paths::FolderProbe).
-    Claim claimOf(const QString &output, const QString &source, const Paths::FolderProbe *probe = nullptr) const;
+    Claim claimOf(const Paths::FileKey &output, const QString &source,
+                  const Paths::FolderProbe *probe = nullptr) const;
     void add(const QString &output, const QString &source);
     void clear();
 

@@ -5,18 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
+// What the program wrote to its standard output, or nothing when it failed.
+std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
-        return {};
+        return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -24,39 +28,37 @@ QString probe(const QString &path, const QString &entries, const QStringList &ex
 {
     return run(QStringLiteral("ffprobe"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + extra
                    + QStringList{QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
-                                 QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+                                 QStringLiteral("default=noprint_wrappers=1:nokey=1"), path})
+        .value_or(QString());
 }
 
-// One clip per test program; copies are cheap.
-QString sourceClip()
+// Each clip is made once per test program by `make`; copies are cheap.
+QString cachedClip(const QString &name, bool (*make)(const QString &path))
 {
     static QTemporaryDir folder;
-    static QString clip;
-    if (!clip.isEmpty())
-        return clip;
-    const QString path = folder.filePath(QStringLiteral("source.mp4"));
-    if (Fixtures::makeClip(path))
-        clip = path;
-    return clip;
+    static QHash<QString, QString> clips;
+    if (!clips.contains(name)) {
+        const QString path = folder.filePath(name);
+        clips.insert(name, make(path) ? path : QString());
+    }
+    return clips.value(name);
 }
 
-QString silentClip()
+bool makeWithSound(const QString &path)
 {
-    static QTemporaryDir folder;
-    static QString clip;
-    if (!clip.isEmpty())
-        return clip;
-    const QString path = folder.filePath(QStringLiteral("silent.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=25"),
-                  QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                  QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"), path});
-    if (ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0)
-        clip = path;
-    return clip;
+    return Fixtures::makeClip(path);
+}
+
+bool makeWithoutSound(const QString &path)
+{
+    return run(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=25"),
+                QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"), path},
+               120000)
+        .has_value();
 }
 
 bool copyTo(const QString &clip, const QString &path)
@@ -74,12 +76,12 @@ namespace Clips {
 
 bool make(const QString &path)
 {
-    return copyTo(sourceClip(), path);
+    return copyTo(cachedClip(QStringLiteral("source.mp4"), makeWithSound), path);
 }
 
 bool makeSilent(const QString &path)
 {
-    return copyTo(silentClip(), path);
+    return copyTo(cachedClip(QStringLiteral("silent.mp4"), makeWithoutSound), path);
 }
 
 QString formatName(const QString &path)
