@@ -73,6 +73,7 @@ public:
     static QString ltErrCutOff(const QString &language = {});
     static QString ltErrCutOffFull(const QString &language = {});
     static QString ltErrFDA(const QString &language = {});
+    static QString ltErrFolderNotSynced(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
     static QString ltErrKeptAs(const QString &language = {});
     static QString ltErrLineCut(const QString &language = {});
@@ -80,8 +81,10 @@ public:
     static QString ltErrNoFolder(const QString &language = {});
     static QString ltErrNoOutput(const QString &language = {});
     static QString ltErrNotSynced(const QString &language = {});
+    static QString ltErrOlderLeft(const QString &language = {});
     static QString ltErrOutputFolder(const QString &language = {});
     static QString ltErrOutputNotFile(const QString &language = {});
+    static QString ltErrOwnNameLeft(const QString &language = {});
     static QString ltErrProcessing(const QString &language = {});
     static QString ltErrQueuedSource(const QString &language = {});
     static QString ltErrQueuedSourceCase(const QString &language = {});
@@ -92,8 +95,11 @@ public:
     static QString ltErrSameFileCase(const QString &language = {});
     static QString ltErrSameOutput(const QString &language = {});
     static QString ltErrSameOutputCase(const QString &language = {});
+    static QString ltErrSameOutputChanged(const QString &language = {});
     static QString ltErrTakenMeanwhile(const QString &language = {});
     static QString ltErrTempFile(const QString &language = {});
+    static QString ltErrTempMadeAs(const QString &language = {});
+    static QString ltErrTempMoved(const QString &language = {});
     static QString ltErrTextCut(const QString &language = {});
     static QString ltErrTextCutOne(const QString &language = {});
     static QString ltErrTildeEnd(const QString &language = {});

@@ -118,6 +118,11 @@ QString sameOutput(const QString &label)
     return movieLine(label, App::ltErrSameOutput());
 }
 
+QString sameOutputChanged(const QString &label)
+{
+    return movieLine(label, App::ltErrSameOutputChanged());
+}
+
 QString sameOutputCase(const QString &label)
 {
     return movieLine(label, App::ltErrSameOutputCase());
@@ -166,6 +171,11 @@ QString cutOff(const QString &output, bool driveFull)
     return movieLine(output, driveFull ? App::ltErrCutOffFull() : App::ltErrCutOff());
 }
 
+QString tempMoved(const QString &output, const QString &madeAs)
+{
+    return movieLine(output, App::ltErrTempMoved()) + movieLine(madeAs, App::ltErrTempMadeAs());
+}
+
 QString notSynced(const QString &output, const QString &why, const QString &keptAs)
 {
     return movieLine(output, withReason(App::ltErrNotSynced(), why)) + keptLine(keptAs);
@@ -179,6 +189,21 @@ QString takenMeanwhile(const QString &output, const QString &keptAs)
 QString rename(const QString &output, const QString &why, const QString &keptAs)
 {
     return movieLine(output, withReason(App::ltErrRename(), why)) + keptLine(keptAs);
+}
+
+QString folderNotSynced(const QString &output, const QString &why)
+{
+    return movieLine(output, withReason(App::ltErrFolderNotSynced(), why));
+}
+
+QString ownNameLeft(const QString &temporary, const QString &why)
+{
+    return movieLine(temporary, withReason(App::ltErrOwnNameLeft(), why));
+}
+
+QString olderLeft(const QString &temporary, const QString &why)
+{
+    return movieLine(temporary, withReason(App::ltErrOlderLeft(), why));
 }
 
 } // namespace ErrorLines

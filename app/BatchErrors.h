@@ -35,6 +35,7 @@ QString sameFileCase(const QString &label);
 QString queuedSource(const QString &label);
 QString queuedSourceCase(const QString &label);
 QString sameOutput(const QString &label);
+QString sameOutputChanged(const QString &label);
 QString sameOutputCase(const QString &label);
 QString outputFolder(const QString &label);
 QString outputNotFile(const QString &label);
@@ -49,9 +50,17 @@ QString unreadableEntry(const QString &name);
 // After a run that ended well; `output` is the final name.
 QString noOutput(const QString &output);
 QString cutOff(const QString &output, bool driveFull);
+// The tool's file was not found where it was made: its folder was moved.
+QString tempMoved(const QString &output, const QString &madeAs);
 // The movie is whole but did not take its final name: the reason, then where
 // it was kept.
 QString notSynced(const QString &output, const QString &why, const QString &keptAs);
 QString takenMeanwhile(const QString &output, const QString &keptAs);
 QString rename(const QString &output, const QString &why, const QString &keptAs);
+// The movie has its final name, and yet: the drive did not confirm the name,
+QString folderNotSynced(const QString &output, const QString &why);
+// the temporary's name still names it too,
+QString ownNameLeft(const QString &temporary, const QString &why);
+// or the file that had the final name now has the temporary's.
+QString olderLeft(const QString &temporary, const QString &why);
 } // namespace ErrorLines

@@ -138,15 +138,15 @@ void App::processBatch()
                   shell.Execute(theToolPath,
                                 CommandLine::arguments(thePreset, window->cbCrop()->Value(), source, temporary));
                   if (programEnded())
-                      return MovieOutput::ToolRun{true, 0, {}};
-                  return MovieOutput::ToolRun{false, shell.ErrorCode(), shell.Result()};
+                      return MovieOutput::ToolRun{.programEnded = true, .exitCode = 0, .output = {}};
+                  return MovieOutput::ToolRun{.programEnded = false, .exitCode = shell.ErrorCode(), .output = shell.Result()};
               });
         if (result.programEnded)
             return;
-        if (!result.ready) {
+        if (!result.errorLines.isEmpty())
             errors.add(result.errorLines);
+        if (!result.ready)
             continue;
-        }
 
         theFiles[i] = BatchEntry::ready(label);
         window->ShowFileList(QStringLiteral("N"));

@@ -8,28 +8,27 @@
 #include "platform/OutputRecord.h"
 #include "platform/UnfinishedFile.h"
 
-#include <QFileInfo>
-
 namespace MovieOutput {
 
 namespace {
 
-Result refused(const QString &lines)
+Result notReady(const QString &lines)
 {
-    Result result;
-    result.errorLines = lines;
-    return result;
+    return {.ready = false, .programEnded = false, .errorLines = lines};
 }
 
-Result ended()
+// What the paths alone decide: the output is the source itself. The drive
+// is asked only after this, so this reason comes first.
+QString refusalByPaths(const Movie &movie)
 {
-    Result result;
-    result.programEnded = true;
-    return result;
+    if (Paths::FileKey(movie.output).match(Paths::FileKey(movie.source)) == Paths::Match::Same)
+        return ErrorLines::sameFile(movie.label);
+    return {};
 }
 
 // Why the movie may not be written under its final name, or "" when it may.
-// The temporary, made in the output folder, settles what paths alone cannot.
+// The temporary, made in the output folder, settles what paths alone cannot:
+// one folder reached by several spellings or mounts, and letter case.
 // `standing` is what has the final name now.
 QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources, const OutputRecord &written,
                          const UnfinishedFile &unfinished, const FileStamp &standing)
@@ -54,6 +53,8 @@ QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources
     switch (written.claimOf(output, movie.source, &unfinished)) {
     case OutputRecord::Claim::OtherSource:
         return ErrorLines::sameOutput(movie.label);
+    case OutputRecord::Claim::ChangedSource:
+        return ErrorLines::sameOutputChanged(movie.label);
     case OutputRecord::Claim::OtherSourceLetterCase:
         return ErrorLines::sameOutputCase(movie.label);
     case OutputRecord::Claim::Free:
@@ -77,48 +78,67 @@ QString failureText(const ToolRun &run)
     return CommandLine::failureText(run.exitCode, run.output, Desktop::osVersionString(), Desktop::isMacOS());
 }
 
+// The error lines of a movie that has its final name, about what did not go
+// quite as it should on the way.
+QString remarksOn(const UnfinishedFile::Moved &moved, const Movie &movie, const QString &temporary)
+{
+    QString lines;
+    if (!moved.ownNameLeft.isEmpty())
+        lines += ErrorLines::ownNameLeft(temporary, moved.ownNameLeft);
+    if (!moved.olderLeft.isEmpty())
+        lines += ErrorLines::olderLeft(temporary, moved.olderLeft);
+    if (!moved.folderNotSynced.isEmpty())
+        lines += ErrorLines::folderNotSynced(movie.output, moved.folderNotSynced);
+    return lines;
+}
+
 } // namespace
 
 Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRecord &written,
                const std::function<ToolRun(const QString &temporary)> &runTool)
 {
+    const QString refusal = refusalByPaths(movie);
+    if (!refusal.isEmpty())
+        return notReady(refusal);
     // Leaving early (a refusal, a failure, the program ending) removes it.
     UnfinishedFile unfinished(movie.output);
     QString why;
     if (!unfinished.create(&why))
-        return refused(ErrorLines::tempFile(movie.label, why));
+        return notReady(ErrorLines::tempFile(movie.label, why));
     const FileStamp before = FileStamp::of(movie.output);
-    const QString refusal = refusalBeforeRun(movie, queuedSources, written, unfinished, before);
-    if (!refusal.isEmpty())
-        return refused(refusal);
+    const QString refusalOfDrive = refusalBeforeRun(movie, queuedSources, written, unfinished, before);
+    if (!refusalOfDrive.isEmpty())
+        return notReady(refusalOfDrive);
 
     const ToolRun run = runTool(unfinished.path());
     if (run.programEnded)
-        return ended();
+        return {.ready = false, .programEnded = true, .errorLines = {}};
     if (run.exitCode != 0)
-        return refused(failureText(run));
+        return notReady(failureText(run));
     // Exit code 0 alone is no proof: the tool can refuse a preset, say so and
     // exit 0, or stop writing on a full drive and still exit 0.
-    if (!unfinished.hasContent())
-        return refused(failureText(run) + ErrorLines::noOutput(movie.output));
-    // The tool's output says it finished: only the reason helps here.
-    if (!MovieContainer::isWholeFile(unfinished.path())) {
-        const bool driveFull = Paths::driveIsFull(QFileInfo(unfinished.path()).absolutePath());
-        return refused(ErrorLines::cutOff(movie.output, driveFull));
+    if (!unfinished.hasContent()) {
+        if (unfinished.folderMoved())
+            return notReady(ErrorLines::tempMoved(movie.output, unfinished.path()));
+        return notReady(failureText(run) + ErrorLines::noOutput(movie.output));
     }
+    // The tool's output says it finished: only the reason helps here.
+    if (!MovieContainer::isWholeFile(unfinished.path()))
+        return notReady(ErrorLines::cutOff(movie.output, Paths::driveIsFull(unfinished.folder())));
 
-    switch (unfinished.moveToFinalName(before, &why)) {
+    const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before);
+    switch (moved.move) {
     case UnfinishedFile::Move::Done:
         written.add(movie.output, movie.source);
-        return {true, false, {}};
+        return {.ready = true, .programEnded = false, .errorLines = remarksOn(moved, movie, unfinished.path())};
     case UnfinishedFile::Move::NotSynced:
-        return refused(ErrorLines::notSynced(movie.output, why, unfinished.path()));
+        return notReady(ErrorLines::notSynced(movie.output, moved.why, unfinished.path()));
     case UnfinishedFile::Move::TakenMeanwhile:
-        return refused(ErrorLines::takenMeanwhile(movie.output, unfinished.path()));
+        return notReady(ErrorLines::takenMeanwhile(movie.output, unfinished.path()));
     case UnfinishedFile::Move::Refused:
         break;
     }
-    return refused(ErrorLines::rename(movie.output, why, unfinished.path()));
+    return notReady(ErrorLines::rename(movie.output, moved.why, unfinished.path()));
 }
 
 } // namespace MovieOutput

@@ -30,7 +30,7 @@ struct Result
 {
     bool ready = false;        // this movie's own whole movie is under its final name
     bool programEnded = false;
-    QString errorLines;        // for the batch's error text
+    QString errorLines;        // for the batch's error text; a ready movie can have some too
 };
 
 // Converts `movie` through `runTool`, which runs the tool with the temporary

@@ -7,6 +7,7 @@
 #else
 #include <QFile>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #endif
 
 FileIdentity FileIdentity::of(const QString &path)
@@ -33,6 +34,31 @@ FileIdentity FileIdentity::of(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {true, quint64(info.st_dev), quint64(info.st_ino)};
+#endif
+}
+
+bool FileIdentity::lastsOn(const QString &path)
+{
+    if (!Paths::isUsable(path))
+        return true;
+#ifdef Q_OS_WIN
+    // FAT and exFAT volumes derive a file's index from where its entry lies.
+    wchar_t volume[MAX_PATH + 1];
+    wchar_t system[MAX_PATH + 1];
+    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(path.utf16()), volume, MAX_PATH + 1)
+        || !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+        return true;
+    const QString name = QString::fromWCharArray(system);
+    return !name.startsWith(QLatin1String("FAT"), Qt::CaseInsensitive) && name.compare(QLatin1String("exFAT"), Qt::CaseInsensitive) != 0;
+#else
+    // The kernel's own numbers for these file systems (linux/magic.h).
+    constexpr decltype(statfs::f_type) Fat = 0x4d44;
+    constexpr decltype(statfs::f_type) Exfat = 0x2011bab0;
+    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
+    struct statfs drive;
+    if (::statfs(QFile::encodeName(path).constData(), &drive) != 0)
+        return true;
+    return drive.f_type != Fat && drive.f_type != Exfat && drive.f_type != Fuse;
 #endif
 }
 

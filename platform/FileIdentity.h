@@ -7,6 +7,8 @@
 // inode on POSIX, volume serial number and file index on Windows. Every name
 // of one file (a hard link, a link, another letter case on a drive that
 // ignores it) has the same identity, where the file system keeps one.
+// Some drives number their files anew (see lastsOn()): there an identity
+// tells two files apart at one moment, never over time.
 struct FileIdentity
 {
     bool exists = false;
@@ -15,6 +17,12 @@ struct FileIdentity
 
     // Follows links. A missing file, or a path that no file can have, has none.
     static FileIdentity of(const QString &path);
+    // Whether the drive holding `path` keeps a file's number for the file's
+    // life. FAT and exFAT (in the kernel and through FUSE) hand numbers out
+    // anew after a remount or when the kernel drops a file from its cache,
+    // and a FUSE driver may make its numbers up; every other drive keeps them.
+    // A path whose drive cannot be asked counts as one that keeps them.
+    static bool lastsOn(const QString &path);
 
     friend bool operator==(const FileIdentity &a, const FileIdentity &b) = default;
 };

@@ -30,7 +30,9 @@ FileStamp stampOf(const QString &path, bool followLinks)
     stamp.identity = {true, quint64(info.st_dev), quint64(info.st_ino)};
     stamp.size = qint64(info.st_size);
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.permissions = uint(info.st_mode & 07777);
+    stamp.permissions = uint(info.st_mode & 0777);
+    // A link's number is given by the drive it lies on, not the one it leads to.
+    stamp.identityLasts = FileIdentity::lastsOn(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path);
     return stamp;
 }
 #else
@@ -51,7 +53,8 @@ FileStamp stampOf(const QString &path, bool followLinks)
     stamp.identity = FileIdentity::of(path);
     stamp.size = info.size();
     stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    stamp.permissions = uint(info.permissions());
+    stamp.permissions = FileStamp::permissionBits(info.permissions());
+    stamp.identityLasts = FileIdentity::lastsOn(info.absolutePath());
     return stamp;
 }
 #endif
@@ -66,4 +69,11 @@ FileStamp FileStamp::of(const QString &path)
 FileStamp FileStamp::following(const QString &path)
 {
     return stampOf(path, true);
+}
+
+uint FileStamp::permissionBits(QFileDevice::Permissions permissions)
+{
+    // Qt keeps a hex digit for each of owner, user, group and others: ReadOwner is 0x4000.
+    const uint flags = uint(permissions.toInt());
+    return ((flags >> 12) & 07) << 6 | ((flags >> 4) & 07) << 3 | (flags & 07);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 
+#include <QFileDevice>
 #include <QString>
 
 // What stands under a name at one moment: enough to tell whether it is still
@@ -12,21 +13,33 @@ struct FileStamp
 
     Kind kind = Kind::Nothing;
     FileIdentity identity;
+    bool identityLasts = true; // false on a drive that numbers its files anew
     qint64 size = 0;
     qint64 modifiedNs = 0;
-    uint permissions = 0; // the mode's permission bits (07777)
+    uint permissions = 0; // read, write and execute for owner, group and others (0777), on every system
 
     // The name itself: a link is a link here.
     static FileStamp of(const QString &path);
     // What the path leads to: links followed.
     static FileStamp following(const QString &path);
+    // Qt's permission flags as the bits above.
+    static uint permissionBits(QFileDevice::Permissions permissions);
 
     bool exists() const { return kind != Kind::Nothing; }
     // One file, with the same size and modification time: another file that
     // took over a freed inode, or the same file rewritten, is not the same.
+    // Where a drive numbers its files anew, the number says nothing, and the
+    // time counts in whole seconds: a remount reads it back as the drive
+    // stored it, which can be coarser than it was in memory.
     bool sameFileUnchanged(const FileStamp &other) const
     {
-        return kind == other.kind && identity == other.identity && size == other.size
-            && modifiedNs == other.modifiedNs;
+        if (kind != other.kind || size != other.size)
+            return false;
+        if (identityLasts && other.identityLasts)
+            return identity == other.identity && modifiedNs == other.modifiedNs;
+        return floorSeconds(modifiedNs) == floorSeconds(other.modifiedNs);
     }
+
+private:
+    static qint64 floorSeconds(qint64 ns) { return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000); }
 };

@@ -16,6 +16,7 @@ public:
         Free,                  // no movie of the list has this name
         OwnMovie,              // written for this very source before: it may be replaced
         OtherSource,           // written for another source
+        ChangedSource,         // written for the file at this source's path, which has changed since
         OtherSourceLetterCase, // another source's movie has this name in other letter case only
     };
 

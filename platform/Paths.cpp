@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#include <cerrno>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -94,41 +95,23 @@ FileKey::FileKey(const QString &path)
     // Folded as the program's one text comparison folds (Text::equals; Text::sort
     // keys its texts the same way), so names it finds equal meet in a set.
     m_name = m_exactName.toCaseFolded();
-    m_identity = FileIdentity::of(path);
     const QFileInfo file(path);
     m_folderPath = file.absolutePath();
+    m_identity = FileIdentity::of(path);
     m_folder = FileIdentity::of(m_folderPath);
+    m_folderExists = m_folder.exists;
+    m_device = m_folder.device;
+    m_numbersLast = FileIdentity::lastsOn(m_folderPath);
     m_exactFileName = file.fileName();
     m_fileName = m_exactFileName.toCaseFolded();
 }
 
-Match FileKey::matchByKeys(const FileKey &other) const
+Match FileKey::match(const FileKey &other, const FolderProbe *probe, Taken otherTaken) const
 {
-    if (!m_usable || !other.m_usable)
-        return Match::None;
-    const bool sameFolder = m_folder.exists && m_folder == other.m_folder;
-    if (m_exactName == other.m_exactName || (m_identity.exists && m_identity == other.m_identity)
-        || (sameFolder && m_exactFileName == other.m_exactFileName))
-        return Match::Same;
-    if (m_name == other.m_name || (sameFolder && m_fileName == other.m_fileName))
-        return Match::LetterCase;
-    return Match::None;
-}
-
-Match FileKey::match(const FileKey &other, const FolderProbe *probe) const
-{
-    Match found = matchByKeys(other);
-    if (found == Match::None && probe && m_folder.exists && other.m_folder.exists
-        && m_folder.device == other.m_folder.device && m_folder != other.m_folder
-        && probe->isSeenIn(other.m_folderPath)) {
-        if (m_exactFileName == other.m_exactFileName)
-            found = Match::Same;
-        else if (m_fileName == other.m_fileName)
-            found = Match::LetterCase;
-    }
-    if (found == Match::LetterCase && probe && probe->ignoresLetterCase())
-        return Match::Same;
-    return found;
+    // One rule for one pair and for many.
+    FileSet others(otherTaken);
+    others.insert(other);
+    return others.match(*this, probe);
 }
 
 void FileSet::insert(const FileKey &file)
@@ -137,14 +120,19 @@ void FileSet::insert(const FileKey &file)
         return;
     m_names.insert(file.m_name);
     m_exactNames.insert(file.m_exactName);
-    if (file.m_identity.exists)
+    const bool numbersHold = m_numbersHold || file.m_numbersLast;
+    if (numbersHold && file.m_identity.exists)
         m_files.insert(file.m_identity);
-    if (!file.m_folder.exists)
+    if (numbersHold && file.m_folder.exists) {
+        m_entries.insert({file.m_folder, file.m_fileName});
+        m_exactEntries.insert({file.m_folder, file.m_exactFileName});
+    }
+    if (!file.m_folderExists)
         return;
-    m_entries.insert({file.m_folder, file.m_fileName});
-    m_exactEntries.insert({file.m_folder, file.m_exactFileName});
     Folder &folder = m_folders[file.m_folderPath];
-    folder.identity = file.m_folder;
+    folder.device = file.m_device;
+    if (numbersHold)
+        folder.identity = file.m_folder;
     folder.exactNames.insert(file.m_exactFileName);
     folder.names.insert(file.m_fileName);
 }
@@ -163,13 +151,14 @@ Match FileSet::matchByKeys(const FileKey &file) const
 
 Match FileSet::matchThroughProbe(const FileKey &file, const FolderProbe &probe) const
 {
-    if (!file.m_usable || !file.m_folder.exists)
+    if (!file.m_usable || !file.m_folderExists)
         return Match::None;
     Match found = Match::None;
-    // Only a folder on the same drive can be the file's folder under another spelling or mount.
+    // Only a folder on the same drive can be the file's folder under another
+    // spelling or mount; one with the very same number was found by its keys.
     for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
-        const FileIdentity &identity = folder->identity;
-        if (identity.device != file.m_folder.device || identity == file.m_folder || !probe.isSeenIn(folder.key()))
+        if (folder->device != file.m_device || (folder->identity.exists && folder->identity == file.m_folder)
+            || !probe.isSeenIn(folder.key()))
             continue;
         if (folder->exactNames.contains(file.m_exactFileName))
             return Match::Same;
@@ -239,8 +228,10 @@ bool replaceFile(const QString &from, const QString &to, QString *why)
 
 #ifdef Q_OS_WIN
 
-bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays)
 {
+    if (fromStays)
+        *fromStays = false;
     // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
     const QString source = longPathForm(from);
     const QString target = longPathForm(to);
@@ -252,21 +243,34 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
     return false;
 }
 
-bool syncFile(const QString &path, QString *why)
+Exchange exchange(const QString &, const QString &, QString *)
+{
+    return Exchange::Unsupported;
+}
+
+bool syncFile(const QString &path, QString *why, std::optional<uint> permissionBits)
 {
     const QString native = longPathForm(path);
     const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()),
                                       GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
-    const bool synced = file != INVALID_HANDLE_VALUE && ::FlushFileBuffers(file);
+    bool synced = file != INVALID_HANDLE_VALUE && ::FlushFileBuffers(file);
     if (!synced && why)
         *why = qt_error_string(int(::GetLastError()));
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
+    // Windows keeps only whether the file is read-only, and a read-only file
+    // cannot be opened for the flush: so it comes after.
+    if (synced && permissionBits) {
+        const int mode = (*permissionBits & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD;
+        synced = _wchmod(reinterpret_cast<const wchar_t *>(native.utf16()), mode) == 0;
+        if (!synced && why)
+            *why = qt_error_string(errno);
+    }
     return synced;
 }
 
-bool syncFolder(const QString &)
+bool syncFolder(const QString &, QString *)
 {
     // A move with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
     return true;
@@ -275,13 +279,6 @@ bool syncFolder(const QString &)
 bool nameFits(const QString &path)
 {
     return QFileInfo(path).fileName().size() <= 255;
-}
-
-bool setPermissionBits(const QString &path, uint bits)
-{
-    // Windows keeps only whether the file is read-only.
-    const QString native = QDir::toNativeSeparators(path);
-    return _wchmod(reinterpret_cast<const wchar_t *>(native.utf16()), (bits & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD) == 0;
 }
 
 bool mayWrite(const QString &path)
@@ -299,13 +296,6 @@ bool driveIsFull(const QString &folder)
 
 #else
 
-namespace {
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
-
 bool syncDescriptor(int fd)
 {
     int result;
@@ -315,8 +305,39 @@ bool syncDescriptor(int fd)
     return result == 0;
 }
 
-bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
+namespace {
+QString systemReason(int error)
 {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openRetrying(const QByteArray &path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Syncs and closes `fd`; some drives report a failed write only on the close.
+bool syncAndClose(int fd, QString *why)
+{
+    const bool synced = syncDescriptor(fd);
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (synced && closed)
+        return true;
+    if (why)
+        *why = systemReason(synced ? errno : syncError);
+    return false;
+}
+} // namespace
+
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays)
+{
+    if (fromStays)
+        *fromStays = false;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
@@ -326,7 +347,12 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
     // hard link fails just as surely when the name is taken.
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
         if (::link(source.constData(), target.constData()) == 0) {
-            ::unlink(source.constData());
+            if (::unlink(source.constData()) != 0) {
+                if (fromStays)
+                    *fromStays = true;
+                if (why)
+                    *why = systemReason(errno);
+            }
             return true;
         }
         error = errno;
@@ -347,36 +373,41 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why)
     return false;
 }
 
-bool syncFile(const QString &path, QString *why)
+Exchange exchange(const QString &a, const QString &b, QString *why)
 {
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                    RENAME_EXCHANGE)
+        == 0)
+        return Exchange::Done;
+    const int error = errno;
+    if (why)
+        *why = systemReason(error);
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;
+}
+
+bool syncFile(const QString &path, QString *why, std::optional<uint> permissionBits)
+{
+    const int fd = openRetrying(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
             *why = systemReason(errno);
         return false;
     }
-    const bool synced = syncDescriptor(fd);
-    const int syncError = errno;
-    // Some drives report a failed write only when the file is closed.
-    const bool closed = ::close(fd) == 0;
-    if (synced && closed)
-        return true;
-    if (why)
-        *why = systemReason(synced ? errno : syncError);
-    return false;
+    // A drive without permissions (FAT) refuses this; the movie is still whole.
+    if (permissionBits)
+        ::fchmod(fd, mode_t(*permissionBits & 0777));
+    return syncAndClose(fd, why);
 }
 
-bool syncFolder(const QString &folder)
+bool syncFolder(const QString &folder, QString *why)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = openRetrying(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = systemReason(errno);
         return false;
-    const bool synced = syncDescriptor(fd);
-    ::close(fd);
-    return synced;
+    }
+    return syncAndClose(fd, why);
 }
 
 bool nameFits(const QString &path)
@@ -389,11 +420,6 @@ bool nameFits(const QString &path)
         longestName = NAME_MAX;
     return QFile::encodeName(file.fileName()).size() <= longestName
         && QFile::encodeName(file.absoluteFilePath()).size() < PATH_MAX;
-}
-
-bool setPermissionBits(const QString &path, uint bits)
-{
-    return ::chmod(QFile::encodeName(path).constData(), mode_t(bits & 07777)) == 0;
 }
 
 bool mayWrite(const QString &path)

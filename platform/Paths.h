@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 // How paths are written and compared on this system.
@@ -51,6 +52,10 @@ public:
     virtual bool ignoresLetterCase() const = 0;
 };
 
+// When a key was worked out: a key kept for a while holds file numbers that,
+// on a drive that numbers its files anew, may name other files by now.
+enum class Taken { Now, Earlier };
+
 // What sameFile() looks at in one path, worked out once.
 class FileKey
 {
@@ -59,26 +64,31 @@ public:
     bool sameFileAs(const FileKey &other) const { return match(other) != Match::None; }
     // With a probe made in this path's folder, letter case is settled by the
     // drive, and a folder reached by another spelling or mount is found.
-    Match match(const FileKey &other, const FolderProbe *probe = nullptr) const;
+    // This key is taken now; `other` when `otherTaken` says.
+    Match match(const FileKey &other, const FolderProbe *probe = nullptr, Taken otherTaken = Taken::Now) const;
 
 private:
     friend class FileSet;
-    Match matchByKeys(const FileKey &other) const;
 
     bool m_usable = false;
     QString m_name;
     QString m_exactName;
     FileIdentity m_identity;
     FileIdentity m_folder;
+    quint64 m_device = 0; // of the folder, to tell which folders a probe may find
+    bool m_folderExists = false;
+    bool m_numbersLast = true; // see FileIdentity::lastsOn()
     QString m_folderPath;
     QString m_fileName;
     QString m_exactFileName;
 };
 
-// Files found again under any of their names, by the rule of sameFile().
+// Files found again under any of their names, by the rule of sameFile(). A
+// set is kept for a while unless it is made and asked at once (Taken::Now).
 class FileSet
 {
 public:
+    explicit FileSet(Taken taken = Taken::Earlier) : m_numbersHold(taken == Taken::Now) {}
     void insert(const FileKey &file);
     bool containsSameFileAs(const FileKey &file) const { return match(file) != Match::None; }
     Match match(const FileKey &file, const FolderProbe *probe = nullptr) const;
@@ -89,11 +99,13 @@ private:
 
     struct Folder
     {
-        FileIdentity identity;
+        quint64 device = 0;
+        FileIdentity identity; // none where it may have been given to another folder since
         QSet<QString> exactNames;
         QSet<QString> names;
     };
 
+    bool m_numbersHold; // every file number inserted still names its file
     QSet<QString> m_names;
     QSet<QString> m_exactNames;
     QSet<FileIdentity> m_files;
@@ -108,23 +120,32 @@ bool removeFile(const QString &path);
 // `to` names the older file or the new one, never neither and never a part of
 // one. False, with the system's reason in `why` when asked, when it is refused.
 bool replaceFile(const QString &from, const QString &to, QString *why = nullptr);
-// Gives the file `from` the name `to` only while nothing has that name; a file
-// that appears there meanwhile is never replaced. False, with the system's
-// reason, when it is refused or `to` is taken.
-bool moveWithoutReplacing(const QString &from, const QString &to, QString *why = nullptr);
+// Gives the file `from` the name `to` only while nothing has that name: on a
+// drive that can rename without replacing or make hard links, a file that
+// appears there meanwhile is never replaced; on one that can do neither (FAT,
+// exFAT) only a file made in the moment between a last look and the rename
+// is. False, with the system's reason, when it is refused or `to` is taken.
+// Where the move went through a hard link whose old name could not be
+// removed, `fromStays` says so and `why` holds the reason.
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why = nullptr, bool *fromStays = nullptr);
+// Swaps the names of two files in one step, where the drive can (ext4, xfs,
+// btrfs, tmpfs; not FAT, exFAT, FUSE drives or Windows).
+enum class Exchange { Done, Unsupported, Failed };
+Exchange exchange(const QString &a, const QString &b, QString *why = nullptr);
 
-// Brings a file's data, or a folder's names, to the disk; false with the
-// system's reason when the drive reports that it could not.
-bool syncFile(const QString &path, QString *why = nullptr);
-bool syncFolder(const QString &folder);
+// Brings a file's data, and the permission bits `permissionBits` (0777) when
+// given, to the disk; false with the system's reason when the drive reports
+// that it could not. The bits are set through the open file, so a mode that
+// takes away the owner's reading is set as well.
+bool syncFile(const QString &path, QString *why = nullptr, std::optional<uint> permissionBits = std::nullopt);
+// Brings a folder's names to the disk; false with the system's reason.
+bool syncFolder(const QString &folder, QString *why = nullptr);
 #ifdef Q_OS_UNIX
 // The same for a file already open.
 bool syncDescriptor(int fd);
 #endif
 // Whether the name of `path` is short enough for the drive its folder is on.
 bool nameFits(const QString &path);
-// Gives a file the mode's permission bits `bits` (07777); false when refused.
-bool setPermissionBits(const QString &path, uint bits);
 // Whether this user may write into the existing file `path`.
 bool mayWrite(const QString &path);
 // Whether the drive holding `folder` has next to no room left.

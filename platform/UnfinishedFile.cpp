@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,7 @@ bool UnfinishedFile::create(QString *why)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_path = candidate;
             m_made = true;
+            m_folder = FileStamp::of(folder());
             return true;
         }
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
@@ -63,6 +65,11 @@ bool UnfinishedFile::create(QString *why)
     }
     *why = QFile::tr("no free name for it");
     return false;
+}
+
+QString UnfinishedFile::folder() const
+{
+    return QFileInfo(m_finalPath).absolutePath();
 }
 
 bool UnfinishedFile::hasContent() const
@@ -85,36 +92,91 @@ bool UnfinishedFile::ignoresLetterCase() const
     return m_made && FileStamp::of(Paths::join(file.absolutePath(), file.fileName().toUpper())).exists();
 }
 
-UnfinishedFile::Move UnfinishedFile::moveToFinalName(const FileStamp &before, QString *why)
+bool UnfinishedFile::folderMoved() const
 {
-    if (!m_made)
-        return Move::Refused;
-    // A drive without permissions refuses this; the movie is still whole.
-    if (before.kind == FileStamp::Kind::File)
-        Paths::setPermissionBits(m_path, before.permissions);
-    if (!Paths::syncFile(m_path, why))
-        return keep(Move::NotSynced);
-    bool moved;
-    if (!before.exists()) {
-        moved = Paths::moveWithoutReplacing(m_path, m_finalPath, why);
-        if (!moved && FileStamp::of(m_finalPath).exists())
-            return keep(Move::TakenMeanwhile);
-    } else {
-        if (!FileStamp::of(m_finalPath).sameFileUnchanged(before))
-            return keep(Move::TakenMeanwhile);
-        moved = Paths::replaceFile(m_path, m_finalPath, why);
-    }
-    if (!moved)
-        return keep(Move::Refused);
-    m_made = false;
-    Paths::syncFolder(QFileInfo(m_finalPath).absolutePath());
-    return Move::Done;
+    const FileStamp now = FileStamp::of(folder());
+    if (now.kind != FileStamp::Kind::Folder)
+        return true;
+    return now.identityLasts && m_folder.identityLasts && now.identity != m_folder.identity;
 }
 
-UnfinishedFile::Move UnfinishedFile::keep(Move why)
+UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
+{
+    if (!m_made)
+        return {};
+    std::optional<uint> permissions;
+    if (before.kind == FileStamp::Kind::File)
+        permissions = before.permissions;
+    QString why;
+    if (!Paths::syncFile(m_path, &why, permissions))
+        return keep(Move::NotSynced, why);
+    Moved moved = before.exists() ? replaceNoted(before) : moveToFreeName();
+    if (moved.move != Move::Done)
+        return moved;
+    m_made = false;
+    if (!Paths::syncFolder(folder(), &why))
+        moved.folderNotSynced = why;
+    return moved;
+}
+
+UnfinishedFile::Moved UnfinishedFile::moveToFreeName()
+{
+    Moved moved;
+    bool ownNameStays = false;
+    if (Paths::moveWithoutReplacing(m_path, m_finalPath, &moved.why, &ownNameStays)) {
+        moved.move = Move::Done;
+        if (ownNameStays)
+            moved.ownNameLeft = moved.why;
+        moved.why.clear();
+        return moved;
+    }
+    return keep(FileStamp::of(m_finalPath).exists() ? Move::TakenMeanwhile : Move::Refused, moved.why);
+}
+
+UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
+{
+    QString why;
+    switch (Paths::exchange(m_path, m_finalPath, &why)) {
+    case Paths::Exchange::Done: {
+        // The two names swapped in one step: what had the final name is now
+        // under this file's name, where it is checked with nothing replaced yet.
+        Moved moved;
+        moved.move = Move::Done;
+        if (!FileStamp::of(m_path).sameFileUnchanged(before)) {
+            if (Paths::exchange(m_path, m_finalPath, &why) == Paths::Exchange::Done)
+                return keep(Move::TakenMeanwhile, {});
+            // Could not be swapped back: the movie has the final name, the other file this one.
+            moved.olderLeft = why;
+        } else if (!Paths::removeFile(m_path)) {
+            moved.olderLeft = QFile::tr("it could not be removed");
+        }
+        return moved;
+    }
+    case Paths::Exchange::Unsupported:
+    case Paths::Exchange::Failed:
+        break;
+    }
+    // Without an exchange: a fresh look, then the rename. A file put there in
+    // the moment between the two is replaced.
+    const FileStamp now = FileStamp::of(m_finalPath);
+    if (!now.exists())
+        return moveToFreeName(); // the older file is gone: nothing is replaced
+    if (!now.sameFileUnchanged(before))
+        return keep(Move::TakenMeanwhile, {});
+    if (!Paths::replaceFile(m_path, m_finalPath, &why))
+        return keep(Move::Refused, why);
+    Moved moved;
+    moved.move = Move::Done;
+    return moved;
+}
+
+UnfinishedFile::Moved UnfinishedFile::keep(Move move, const QString &why)
 {
     m_made = false;
-    return why;
+    Moved moved;
+    moved.move = move;
+    moved.why = why;
+    return moved;
 }
 
 void UnfinishedFile::remove()
@@ -122,6 +184,9 @@ void UnfinishedFile::remove()
     if (!m_made)
         return;
     m_made = false;
+    // Through a folder put in its place, the name could reach a file of someone else's.
+    if (folderMoved())
+        return;
     if (FileStamp::of(m_path).kind == FileStamp::Kind::Folder)
         QDir().rmdir(m_path);
     else

@@ -22,10 +22,21 @@ public:
 
     // How giving it the final name ended.
     enum class Move {
-        Done,           // the final name holds it, on the disk
+        Done,           // the final name holds it
         NotSynced,      // the drive could not bring it to the disk; kept under its own name
         TakenMeanwhile, // the final name no longer holds what was noted before the run; kept
         Refused,        // the system refused the rename; kept
+    };
+    struct Moved
+    {
+        Move move = Move::Refused;
+        QString why; // the system's reason, when not Done
+        // Done, and yet: the drive did not confirm the new name (the reason),
+        QString folderNotSynced;
+        // its own name still names it too, since it could not be removed (the reason),
+        QString ownNameLeft;
+        // or the file that had the final name has its own name now (the reason).
+        QString olderLeft;
     };
 
     explicit UnfinishedFile(const QString &finalPath);
@@ -36,26 +47,34 @@ public:
     // Creates the empty file; false with the system's reason when it cannot.
     bool create(QString *why);
     QString path() const { return m_path; }
+    // The folder it is made in.
+    QString folder() const;
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
 
     bool isSeenIn(const QString &folder) const override;
     bool ignoresLetterCase() const override;
 
+    // Whether the folder it was made in has been moved, or something else put
+    // in its place, since: then it is no longer where it was made.
+    bool folderMoved() const;
+
     // Brings it to the disk with the permissions of what stood under the final
     // name before the run (`before`), and gives it the final name: without
     // replacing anything when nothing stood there, and only over the very file
-    // noted when something did. Anything but Done keeps it under its own name,
-    // with the system's reason in `why`.
-    Move moveToFinalName(const FileStamp &before, QString *why);
+    // noted when something did. Anything but Done keeps it under its own name.
+    Moved moveToFinalName(const FileStamp &before);
     // Removes it, if it was made and not moved or kept: a file, or the empty
     // folder a tool may have put in its place.
     void remove();
 
 private:
-    Move keep(Move why);
+    Moved keep(Move move, const QString &why);
+    Moved moveToFreeName();
+    Moved replaceNoted(const FileStamp &before);
 
     QString m_finalPath;
     QString m_path;
+    FileStamp m_folder; // as it was when the file was made
     bool m_made = false;
 };

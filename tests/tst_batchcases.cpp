@@ -187,6 +187,9 @@ private slots:
         const QString sameAsInput = QStringLiteral("not converted because the output file is the same as the input file.");
         const QString replacesConverted
             = QStringLiteral("not converted because its output file would replace a movie that this list converted from another file.");
+        const QString changedSince
+            = QStringLiteral("not converted because the file at this path has changed since this list converted it, "
+                             "and its output file would replace that movie; \"Start over\" lets it be converted again.");
         const QString replacesQueued
             = QStringLiteral("not converted because its output file would replace another movie in the list.");
         const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
@@ -528,7 +531,7 @@ private slots:
                 .files = {holding("card/MVI_0001.mp4", "another source card/MVI_0001.mp4"),
                           movieFrom("out/MVI_0001.m4v", "@/card/MVI_0001.mp4")},
                 .rows = {processing("@/card/MVI_0001.mp4"), ready("@/card/MVI_0001.mp4")},
-                .errors = {"'@/card/MVI_0001.mp4': " + replacesConverted},
+                .errors = {"'@/card/MVI_0001.mp4': " + changedSince},
             },
             // Another copy of the program, say, writing the same name meanwhile.
             {

@@ -4,6 +4,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,10 +90,20 @@ private slots:
         QVERIFY(Paths::sameFile(output, source));
         QVERIFY(!Paths::sameFile(source, work.filePath(QStringLiteral("exbind/other.m4v"))));
         QVERIFY(!Paths::sameFile(source, work.filePath(QStringLiteral("exbind/Movie.mp4"))));
-        Paths::FileSet sources;
+        Paths::FileSet sources(Paths::Taken::Now);
         sources.insert(Paths::FileKey(source));
         QVERIFY(sources.containsSameFileAs(Paths::FileKey(output)));
         QVERIFY(!sources.containsSameFileAs(Paths::FileKey(work.filePath(QStringLiteral("exbind/other.m4v")))));
+
+        // A set kept for a while cannot go by this drive's file numbers: a file made in the output's folder tells.
+        Paths::FileSet kept;
+        kept.insert(Paths::FileKey(source));
+        UnfinishedFile probe(output);
+        QString why;
+        QVERIFY2(probe.create(&why), qPrintable(why));
+        QCOMPARE(kept.match(Paths::FileKey(output), &probe), Paths::Match::Same);
+        QCOMPARE(kept.match(Paths::FileKey(work.filePath(QStringLiteral("exbind/other.m4v"))), &probe),
+                 Paths::Match::None);
     }
 
     void join_data()

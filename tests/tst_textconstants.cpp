@@ -51,6 +51,7 @@ private slots:
         ROW(ltErrCutOff, "the converted movie is incomplete although the tool reported success, so it was not kept");
         ROW(ltErrCutOffFull, "the converted movie is incomplete because the drive is full, so it was not kept");
         ROW(ltErrFDA, "Add Quorvantile to System Preferences->Security & Privacy->Privacy->Full Disk Access, or uncheck/check when its already in there, and try again");
+        ROW(ltErrFolderNotSynced, "the converted movie has this name, but the drive did not confirm that the name was brought safely to the disk");
         ROW(ltErrHBpresets, "There is a problem with reading presets. Installing HandBrake might solve it.");
         ROW(ltErrKeptAs, "the converted movie was kept under this name");
         ROW(ltErrLineCut, "... [%1 more characters of this line were left out.]");
@@ -58,8 +59,10 @@ private slots:
         ROW(ltErrNoFolder, "No folder chosen for converted movies");
         ROW(ltErrNoOutput, "no output file was written");
         ROW(ltErrNotSynced, "the converted movie could not be brought safely to the drive");
+        ROW(ltErrOlderLeft, "the file that had the name of the converted movie before was kept under this name");
         ROW(ltErrOutputFolder, "not converted because a folder has the name of its output file");
         ROW(ltErrOutputNotFile, "not converted because something that is not a file has the name of its output file");
+        ROW(ltErrOwnNameLeft, "the converted movie also still has this name, since it could not be removed");
         ROW(ltErrProcessing, "There was an error processing your movie files");
         ROW(ltErrQueuedSource, "not converted because its output file would replace another movie in the list");
         ROW(ltErrQueuedSourceCase, "not converted because its output file's name differs only in letter case from that of another movie in the list");
@@ -70,8 +73,11 @@ private slots:
         ROW(ltErrSameFileCase, "not converted because its output file's name differs only in letter case from that of the input file");
         ROW(ltErrSameOutput, "not converted because its output file would replace a movie that this list converted from another file");
         ROW(ltErrSameOutputCase, "not converted because its output file's name differs only in letter case from that of a movie this list writes");
+        ROW(ltErrSameOutputChanged, "not converted because the file at this path has changed since this list converted it, and its output file would replace that movie; \"Start over\" lets it be converted again");
         ROW(ltErrTakenMeanwhile, "another file took this name while the movie was converted, and was left as it is");
         ROW(ltErrTempFile, "not converted because no temporary file for it could be made in the output folder");
+        ROW(ltErrTempMadeAs, "the movie's temporary file was made under this name");
+        ROW(ltErrTempMoved, "the movie's temporary file was no longer where it was made, since its folder was moved or replaced");
         ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
         ROW(ltErrTextCutOne, "[The errors of 1 more movie were left out; only the first %1 characters of the error text are kept.]");
         ROW(ltErrTildeEnd, "not converted because its name ends in \"~\", which the list cannot tell apart from its separator \"~~~\"");
