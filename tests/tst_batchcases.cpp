@@ -19,10 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +46,16 @@ enum class Tool {
     FolderInstead, // puts a folder in place of its output, and exits 0
     Appears, // writes its movie while another file appears under the final name
     LocksFolder, // writes its movie, then makes the drive it is on read-only
+    Renumbers, // writes its movie while the drive numbers the older file under the final name anew
+    MovesFolder, // writes its movie, then renames the folder it is in
+    LinksFolder, // writes its movie, then puts a link to an empty folder in place of the folder it is in
 };
 enum class End { None, Close, Sigterm }; // how the program is ended while the tool runs
 
 struct SetupStep
 {
     enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
-                MoveRewrite } kind;
+                MoveRewrite, Remount, ReadOnly } kind;
     QString path;
     QString other; // the text of a file, or the link of a link
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
@@ -75,6 +80,11 @@ SetupStep symLink(const QString &target, const QString &link) { return {SetupSte
 SetupStep smallDrive(const QString &path, int kibibytes = 64) { return {SetupStep::SmallDrive, path, {}, kibibytes}; }
 // The drive mounted a second time, outside it, at the work folder's `name`: "#".
 SetupStep secondMount(const QString &name) { return {SetupStep::SecondMount, name, {}}; }
+// The exFAT drive unmounted and mounted again, a card taken out and put back
+// in, so that the file at `path` has another number.
+SetupStep remounted(const QString &path) { return {SetupStep::Remount, path, {}}; }
+// The small drive at `path` made read-only.
+SetupStep readOnly(const QString &path) { return {SetupStep::ReadOnly, path, {}}; }
 
 struct FileAfter
 {
@@ -190,6 +200,9 @@ private slots:
         const QString changedSince
             = QStringLiteral("not converted because the file at this path has changed since this list converted it, "
                              "and its output file would replace that movie; \"Start over\" lets it be converted again.");
+        const QString tempMoved = QStringLiteral(
+            "the movie's temporary file was no longer where it was made, since its folder was moved or replaced.");
+        const QString madeAs = QStringLiteral("the movie's temporary file was made under this name.");
         const QString replacesQueued
             = QStringLiteral("not converted because its output file would replace another movie in the list.");
         const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
@@ -586,6 +599,78 @@ private slots:
                 .errors = {"'#/SUB/x.mov': " + replacesConverted},
             },
             {
+                .name = "exFAT: an older movie numbered anew during the run",
+                .drive = Drive::Exfat,
+                .tool = Tool::Renumbers,
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), movieFrom("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {ready("@/films/clip.mp4")},
+            },
+            {
+                .name = "exFAT: a movie added again after the drive was mounted again",
+                .drive = Drive::Exfat,
+                .setup = {source("DCIM/MVI_0001.mp4")},
+                .queued = {"DCIM/MVI_0001.mp4"},
+                .between = {remounted("DCIM/MVI_0001.mp4")},
+                .again = {"DCIM/MVI_0001.mp4"},
+                .runs = {"DCIM/MVI_0001.mp4>out/MVI_0001.m4v", "DCIM/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {unchanged("DCIM/MVI_0001.mp4"), movieFrom("out/MVI_0001.m4v", "@/DCIM/MVI_0001.mp4")},
+                .rows = {ready("@/DCIM/MVI_0001.mp4"), ready("@/DCIM/MVI_0001.mp4")},
+            },
+            {
+                .name = "exFAT: another movie at the same path after the drive was mounted again",
+                .drive = Drive::Exfat,
+                .setup = {source("DCIM/MVI_0001.mp4")},
+                .queued = {"DCIM/MVI_0001.mp4"},
+                .between = {remounted("DCIM/MVI_0001.mp4"), replaced("DCIM/MVI_0001.mp4", "DCIM/MVI_0001.mp4")},
+                .again = {"DCIM/MVI_0001.mp4"},
+                .runs = {"DCIM/MVI_0001.mp4>out/MVI_0001.m4v"},
+                .files = {holding("DCIM/MVI_0001.mp4", "another source DCIM/MVI_0001.mp4"),
+                          movieFrom("out/MVI_0001.m4v", "@/DCIM/MVI_0001.mp4")},
+                .rows = {processing("@/DCIM/MVI_0001.mp4"), ready("@/DCIM/MVI_0001.mp4")},
+                .errors = {"'@/DCIM/MVI_0001.mp4': " + changedSince},
+            },
+            {
+                .name = "the output folder renamed during the run",
+                .tool = Tool::MovesFolder,
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), keptMovie("out.moved/clip.m4v", "@/films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': " + tempMoved, "'@/out/clip.qvt-unfinished-" + anyOutput + ".m4v': " + madeAs},
+            },
+            {
+                .name = "the output folder swapped for a link during the run",
+                .tool = Tool::LinksFolder,
+                .setup = {source("films/clip.mp4")},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), keptMovie("out.moved/clip.m4v", "@/films/clip.mp4")},
+                .rows = {processing("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': " + tempMoved, "'@/out/clip.qvt-unfinished-" + anyOutput + ".m4v': " + madeAs},
+            },
+            {
+                .name = "saved next to itself in a folder where no file can be made",
+                .setup = {smallDrive("films"), source("films/Movie.m4v"), readOnly("films")},
+                .queued = {"films/Movie.m4v"},
+                .output = nextToSources,
+                .files = {unchanged("films/Movie.m4v")},
+                .rows = {processing("@/films/Movie.m4v")},
+                .errors = {"'@/films/Movie.m4v': " + sameAsInput},
+            },
+            {
+                .name = "an older movie's set-user-ID bits are not carried over",
+                .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie"),
+                          permissions("out/clip.m4v", 06755)},
+                .queued = {"films/clip.mp4"},
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), withMode(movieFrom("out/clip.m4v", "@/films/clip.mp4"), 0755)},
+                .rows = {ready("@/films/clip.mp4")},
+            },
+            {
                 .name = "a final name too long for the drive",
                 .extension = ".webm",
                 .setup = {source("films/" + QString(251, QLatin1Char('a')) + ".mp4")},
@@ -687,6 +772,26 @@ private slots:
         case Tool::LocksFolder:
             body += StandInTool::writeMovie("'movie from '\"$in\"") + "mount -o remount,ro \"$(dirname \"$out\")\"\n";
             break;
+        case Tool::Renumbers:
+            // What the kernel does under memory pressure during a long run: it drops
+            // the older file from its cache, and the drive numbers it anew.
+            body += StandInTool::writeMovie("'movie from '\"$in\"")
+                    + "final=\"$(printf %s \"$out\" | sed 's/[.]qvt-unfinished-[a-z0-9]*//')\"\n"
+                      "first=$(stat -c %i \"$final\")\n"
+                      "for attempt in 1 2 3 4 5 6 7 8 9 10; do\n"
+                      "  sync; echo 2 > /proc/sys/vm/drop_caches\n"
+                      "  [ \"$(stat -c %i \"$final\")\" != \"$first\" ] && exit 0\n"
+                      "done\n"
+                      "echo 'the drive kept the number of the older file'; exit 7\n";
+            break;
+        case Tool::MovesFolder:
+            body += StandInTool::writeMovie("'movie from '\"$in\"") + "mv \"$(dirname \"$out\")\" \"$(dirname \"$out\").moved\"\n";
+            break;
+        case Tool::LinksFolder:
+            body += StandInTool::writeMovie("'movie from '\"$in\"")
+                    + "folder=\"$(dirname \"$out\")\"\nmv \"$folder\" \"$folder.moved\"\n"
+                      "mkdir \"$folder.elsewhere\"\nln -s \"$folder.elsewhere\" \"$folder\"\n";
+            break;
         }
         app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
         app()->theExtension = c.extension;
@@ -738,6 +843,22 @@ private slots:
                     cannot = QStringLiteral("no small drive for this case: ") + cannot;
                 break;
             }
+            case SetupStep::Remount: {
+                const FileIdentity was = FileIdentity::of(under(step.path));
+                QVERIFY2(drive && drive->remount(), qPrintable(drive ? drive->whyNotMounted() : QStringLiteral("no exFAT drive")));
+                // exfat-fuse numbers files in the order they are looked up: another order gives other numbers.
+                QStringList names = filesUnder(root).keys();
+                std::reverse(names.begin(), names.end());
+                for (const QString &name : std::as_const(names))
+                    FileIdentity::of(under(name));
+                QVERIFY2(FileIdentity::of(under(step.path)) != was, "the drive gave the file its number again");
+                break;
+            }
+            case SetupStep::ReadOnly:
+                QVERIFY(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
+                                                                     under(step.path)})
+                        == 0);
+                break;
             case SetupStep::SecondMount:
                 secondPlace = path(step.path);
                 secondMount = std::make_unique<BindMount>(root, secondPlace);

@@ -220,7 +220,11 @@ bool ExfatDrive::mount()
         return false;
     }
     QDir().mkpath(m_mountPoint);
+    return attach();
+}
 
+bool ExfatDrive::attach()
+{
     // mount -o loop asks the kernel to detach the loop device on unmount.
     const Outcome kernel = run(QStringLiteral("mount"),
                                {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"),
@@ -277,23 +281,40 @@ void ExfatDrive::endDaemon()
     m_guard = -1;
 }
 
-ExfatDrive::~ExfatDrive()
+bool ExfatDrive::unmount()
 {
-    if (m_mounted) {
-        // A FUSE drive can stay busy for a moment after its last file closes.
-        bool unmounted = false;
-        for (int attempt = 0; attempt < 50 && !unmounted; ++attempt) {
-            unmounted = run(QStringLiteral("umount"), {m_mountPoint}).ok;
-            if (!unmounted)
-                ::usleep(100 * 1000);
-        }
+    // A FUSE drive can stay busy for a moment after its last file closes.
+    bool unmounted = false;
+    for (int attempt = 0; attempt < 50 && !unmounted; ++attempt) {
+        unmounted = run(QStringLiteral("umount"), {m_mountPoint}).ok;
         if (!unmounted)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+            ::usleep(100 * 1000);
     }
+    if (!unmounted)
+        run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
     // Unmounted, the daemon has ended or ends now; the loop device goes with it.
     if (m_guard >= 0) {
         endDaemon();
         QFile::remove(m_log);
     }
+    m_mounted = false;
+    return unmounted;
+}
+
+bool ExfatDrive::remount()
+{
+    if (!m_mounted || !unmount()) {
+        m_whyNot = QStringLiteral("the drive could not be unmounted");
+        return false;
+    }
+    m_mounted = attach();
+    return m_mounted;
+}
+
+ExfatDrive::~ExfatDrive()
+{
+    if (m_mounted)
+        unmount();
+    endDaemon();
     QFile::remove(m_image);
 }

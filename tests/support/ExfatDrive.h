@@ -20,12 +20,18 @@ public:
     ExfatDrive &operator=(const ExfatDrive &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Unmounts the drive and mounts it again, as a card taken out and put back
+    // in is: its files keep their names and contents, not their numbers.
+    // False with the reason in whyNotMounted() when it is not mounted again.
+    bool remount();
     QString mountPoint() const { return m_mountPoint; }
     // Why the drive could not be mounted, for the skip message.
     QString whyNotMounted() const { return m_whyNot; }
 
 private:
     bool mount();
+    bool attach();
+    bool unmount();
     void endDaemon();
 
     QString m_image;
