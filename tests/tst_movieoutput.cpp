@@ -1,0 +1,200 @@
+#include "support/ExfatDrive.h"
+#include "support/MountNamespace.h"
+#include "support/SmallFileSystem.h"
+#include "support/StandInTool.h"
+
+#include "app/MovieOutput.h"
+#include "platform/OutputRecord.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Drive { Plain, Tmpfs, Exfat };
+
+// What happens to the older movie under the final name while the tool runs.
+enum class During { Nothing, Deleted, Replaced };
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    // A file its owner may not read (0200) is read all the same.
+    const int mode = modeOf(path);
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode | 0400));
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+    return bytes;
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// One movie's way from the tool's run to its final name, without a window:
+// what stands under the final name afterwards, and what the batch is told.
+class TestMovieOutput : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Called by QTEST_MAIN before any thread exists: the test's mounts stay its own.
+    static void initMain() { MountNamespace::enter(); }
+
+private slots:
+    void commit_data()
+    {
+        QTest::addColumn<Drive>("drive");
+        QTest::addColumn<int>("olderMode"); // -1: no older movie
+        QTest::addColumn<During>("during");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<int>("finalMode"); // -1: not checked
+        QTest::addColumn<QString>("errorLines");
+
+        const QString taken = QStringLiteral("'@/clip.m4v': another file took this name while the movie was converted, "
+                                             "and was left as it is.\r'KEPT': the converted movie was kept under this name.\r");
+        for (const Drive drive : {Drive::Plain, Drive::Tmpfs, Drive::Exfat}) {
+            const char *on = drive == Drive::Plain ? "plain" : drive == Drive::Tmpfs ? "tmpfs" : "exFAT";
+            QTest::addRow("%s: nothing there", on) << drive << -1 << During::Nothing << true << -1 << QString();
+            QTest::addRow("%s: over an older movie", on) << drive << 0644 << During::Nothing << true << -1 << QString();
+            QTest::addRow("%s: the older movie deleted meanwhile", on)
+                << drive << 0644 << During::Deleted << true << -1 << QString();
+            QTest::addRow("%s: the older movie replaced meanwhile", on)
+                << drive << 0644 << During::Replaced << false << -1 << taken;
+        }
+        // exFAT keeps no permissions: these only where the drive does.
+        for (const Drive drive : {Drive::Plain, Drive::Tmpfs}) {
+            const char *on = drive == Drive::Plain ? "plain" : "tmpfs";
+            QTest::addRow("%s: an older movie at 0640", on) << drive << 0640 << During::Nothing << true << 0640 << QString();
+            QTest::addRow("%s: an older movie its owner may write, not read", on)
+                << drive << 0200 << During::Nothing << true << 0200 << QString();
+            QTest::addRow("%s: an older movie with set-user-ID, set-group-ID and sticky bits", on)
+                << drive << 07755 << During::Nothing << true << 0755 << QString();
+        }
+    }
+
+    void commit()
+    {
+        QFETCH(Drive, drive);
+        QFETCH(int, olderMode);
+        QFETCH(During, during);
+        QFETCH(bool, ready);
+        QFETCH(int, finalMode);
+        QFETCH(QString, errorLines);
+
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        QString folder = work.filePath(QStringLiteral("out"));
+        SmallFileSystem tmpfs;
+        std::unique_ptr<ExfatDrive> exfat;
+        QString why;
+        if (drive == Drive::Tmpfs && !tmpfs.mount(folder, 1024, &why))
+            QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
+        if (drive == Drive::Exfat) {
+            exfat = std::make_unique<ExfatDrive>(work.path());
+            if (!exfat->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + exfat->whyNotMounted()));
+            folder = exfat->mountPoint();
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(write(source, "source"));
+        const QString output = folder + QStringLiteral("/clip.m4v");
+        if (olderMode >= 0) {
+            QVERIFY(write(output, "older movie"));
+            QCOMPARE(::chmod(QFile::encodeName(output).constData(), mode_t(olderMode)), 0);
+        }
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+        const QString intruder = work.filePath(QStringLiteral("intruder"));
+        QVERIFY(write(intruder, "another copy's movie"));
+
+        QString temporary;
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = source, .source = source, .output = output}, Paths::FileSet(), written,
+            [&](const QString &path) {
+                temporary = path;
+                write(path, movie);
+                if (during == During::Deleted)
+                    QFile::remove(output);
+                else if (during == During::Replaced)
+                    QFile::remove(output), QFile::copy(intruder, output);
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+            });
+
+        QCOMPARE(result.ready, ready);
+        QVERIFY(!result.programEnded);
+        // "@" stands for the folder, KEPT for the temporary's path.
+        QCOMPARE(result.errorLines, QString(errorLines).replace(QLatin1String("KEPT"), temporary).replace(QLatin1Char('@'), folder));
+        QCOMPARE(contentOf(output), ready ? movie : QByteArray("another copy's movie"));
+        if (finalMode >= 0)
+            QCOMPARE(modeOf(output), finalMode);
+        // Nothing else is left: the kept movie alone, when it could not take its name.
+        QStringList expected{QStringLiteral("clip.m4v")};
+        if (!ready)
+            expected.append(QFileInfo(temporary).fileName());
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+        if (!ready)
+            QCOMPARE(contentOf(temporary), movie);
+    }
+
+    // Where the drive can swap two names in one step, an older movie is
+    // replaced by a swap that is checked, and undone when what came out is
+    // not the file noted before the run.
+    void exchangeWhereTheDriveHasIt_data()
+    {
+        QTest::addColumn<Drive>("drive");
+        QTest::addColumn<Paths::Exchange>("expected");
+        QTest::newRow("plain") << Drive::Plain << Paths::Exchange::Done;
+        QTest::newRow("tmpfs") << Drive::Tmpfs << Paths::Exchange::Done;
+        QTest::newRow("exFAT") << Drive::Exfat << Paths::Exchange::Unsupported;
+    }
+
+    void exchangeWhereTheDriveHasIt()
+    {
+        QFETCH(Drive, drive);
+        QFETCH(Paths::Exchange, expected);
+        QTemporaryDir work;
+        QString folder = work.filePath(QStringLiteral("out"));
+        SmallFileSystem tmpfs;
+        std::unique_ptr<ExfatDrive> exfat;
+        QString why;
+        if (drive == Drive::Tmpfs && !tmpfs.mount(folder, 64, &why))
+            QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
+        if (drive == Drive::Exfat) {
+            exfat = std::make_unique<ExfatDrive>(work.path());
+            if (!exfat->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + exfat->whyNotMounted()));
+            folder = exfat->mountPoint();
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QString a = folder + QStringLiteral("/a");
+        const QString b = folder + QStringLiteral("/b");
+        QVERIFY(write(a, "a"));
+        QVERIFY(write(b, "b"));
+        QCOMPARE(Paths::exchange(a, b), expected);
+        QCOMPARE(contentOf(a), expected == Paths::Exchange::Done ? QByteArray("b") : QByteArray("a"));
+        QCOMPARE(contentOf(b), expected == Paths::Exchange::Done ? QByteArray("a") : QByteArray("b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMovieOutput)
+#include "tst_movieoutput.moc"
