@@ -3,6 +3,7 @@
 #include "support/MountNamespace.h"
 
 #include "platform/FileIdentity.h"
+#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "platform/UnfinishedFile.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Whether two paths name one file, over a folder holding a movie under several names.
@@ -132,6 +134,25 @@ private slots:
         QVERIFY(FileIdentity::of(at("@/films/other.mp4")) != clip);
         QVERIFY(!FileIdentity::of(at("@/films/missing.mp4")).exists);
         QVERIFY(!FileIdentity::of(at("@/films/clip.mp4") + QChar(0)).exists);
+    }
+
+    // Windows has only Qt's flags; they must give the bits the system's own mode gives here.
+    void permissionBitsFromQtFlags_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (const int mode : {0640, 0200, 0755, 0444, 0777, 0})
+            QTest::addRow("%o", mode) << mode;
+    }
+
+    void permissionBitsFromQtFlags()
+    {
+        QFETCH(int, mode);
+        const QString file = at("@/out/mode.m4v");
+        QVERIFY(write(file, "movie"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        QCOMPARE(FileStamp::permissionBits(QFile::permissions(file)), uint(mode));
+        QCOMPARE(FileStamp::of(file).permissions, uint(mode));
+        QVERIFY(QFile::remove(file));
     }
 
     void removeFile()
