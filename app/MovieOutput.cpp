@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "platform/Desktop.h"
 #include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
 #include "platform/MovieContainer.h"
 #include "platform/OutputRecord.h"
 #include "platform/UnfinishedFile.h"
@@ -66,9 +67,9 @@ QString refusalBeforeRun(const Movie &movie, const Paths::FileSet &queuedSources
         return ErrorLines::outputFolder(movie.label);
     if (standing.kind == FileStamp::Kind::Other)
         return ErrorLines::outputNotFile(movie.label);
-    if (!Paths::nameFits(movie.output))
+    if (!FileSystem::nameFits(movie.output))
         return ErrorLines::nameTooLong(movie.label);
-    if (standing.kind == FileStamp::Kind::File && !Paths::mayWrite(movie.output))
+    if (standing.kind == FileStamp::Kind::File && !FileSystem::mayWrite(movie.output))
         return ErrorLines::readOnly(movie.label);
     return {};
 }
@@ -124,7 +125,7 @@ Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRe
     }
     // The tool's output says it finished: only the reason helps here.
     if (!MovieContainer::isWholeFile(unfinished.path()))
-        return notReady(ErrorLines::cutOff(movie.output, Paths::driveIsFull(unfinished.folder())));
+        return notReady(ErrorLines::cutOff(movie.output, FileSystem::driveIsFull(unfinished.folder())));
 
     const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before);
     switch (moved.move) {

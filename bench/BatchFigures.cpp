@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/BatchEntry.h"
 #include "app/CommandLine.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderItem.h"
 #include "platform/Paths.h"
 #include "windows/Message.h"
@@ -96,7 +97,7 @@ Run loopRun(const QString &tool, bool autoCrop, const QStringList &sources, cons
                 run.error = QStringLiteral("the loop's tool failed on ") + source;
             }
             if (durable
-                && !(Paths::syncFile(written) && Paths::replaceFile(written, output) && Paths::syncFolder(outputFolder))
+                && !(FileSystem::syncFile(written) && FileSystem::replaceFile(written, output) && FileSystem::syncFolder(outputFolder))
                 && run.error.isEmpty()) {
                 run.error = QStringLiteral("the loop could not commit ") + output;
             }

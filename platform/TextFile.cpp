@@ -1,3 +1,4 @@
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 
 #include "platform/Paths.h"
@@ -214,7 +215,7 @@ Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBit
     // A file system without permissions refuses this; the save is still whole.
     if (permissions)
         (void)::fchmod(fd, *permissions | S_IRUSR | S_IWUSR);
-    const bool written = writeAll(fd, bytes) && Paths::syncDescriptor(fd);
+    const bool written = writeAll(fd, bytes) && FileSystem::syncDescriptor(fd);
     lock->keep(fd);
     // Some file systems report a failed write only when the file is closed.
     return ::close(fd) == 0 && written ? Written::Yes : Written::Failed;
@@ -237,7 +238,7 @@ void removeIfAbandoned(const QString &path)
     if (!lockFile(fd, LOCK_EX | LOCK_NB) || ::fstat(fd, &opened) != 0
         || ::lstat(native.constData(), &named) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return;
-    Paths::removeFile(path);
+    FileSystem::removeFile(path);
 }
 
 #else
@@ -274,7 +275,7 @@ Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBit
 void removeIfAbandoned(const QString &path)
 {
     if (whatIsAt(path) == Found::RegularFile)
-        Paths::removeFile(path);
+        FileSystem::removeFile(path);
 }
 
 #endif
@@ -328,19 +329,19 @@ bool saveAtomically(const QString &path, const QString &text)
         case Written::NotCreated:
             return false;
         case Written::Failed:
-            Paths::removeFile(temporary);
+            FileSystem::removeFile(temporary);
             return false;
         case Written::Yes:
             break;
         }
         if (s_beforeReplace)
             s_beforeReplace(temporary);
-        if (!Paths::replaceFile(temporary, target->absoluteFilePath())) {
-            Paths::removeFile(temporary);
+        if (!FileSystem::replaceFile(temporary, target->absoluteFilePath())) {
+            FileSystem::removeFile(temporary);
             return false;
         }
         // The rename lives in the folder: without this a power cut can still undo it.
-        Paths::syncFolder(folder.path());
+        FileSystem::syncFolder(folder.path());
         return true;
     }
     return false;

@@ -1,3 +1,4 @@
+#include "platform/FileSystem.h"
 #include "platform/UnfinishedFile.h"
 
 #include "platform/Paths.h"
@@ -108,13 +109,13 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
     if (before.kind == FileStamp::Kind::File)
         permissions = before.permissions;
     QString why;
-    if (!Paths::syncFile(m_path, &why, permissions))
+    if (!FileSystem::syncFile(m_path, &why, permissions))
         return keep(Move::NotSynced, why);
     Moved moved = before.exists() ? replaceNoted(before) : moveToFreeName();
     if (moved.move != Move::Done)
         return moved;
     m_made = false;
-    if (!Paths::syncFolder(folder(), &why))
+    if (!FileSystem::syncFolder(folder(), &why))
         moved.folderNotSynced = why;
     return moved;
 }
@@ -123,7 +124,7 @@ UnfinishedFile::Moved UnfinishedFile::moveToFreeName()
 {
     Moved moved;
     bool ownNameStays = false;
-    if (Paths::moveWithoutReplacing(m_path, m_finalPath, &moved.why, &ownNameStays)) {
+    if (FileSystem::moveWithoutReplacing(m_path, m_finalPath, &moved.why, &ownNameStays)) {
         moved.move = Move::Done;
         if (ownNameStays)
             moved.ownNameLeft = moved.why;
@@ -136,24 +137,24 @@ UnfinishedFile::Moved UnfinishedFile::moveToFreeName()
 UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
 {
     QString why;
-    switch (Paths::exchange(m_path, m_finalPath, &why)) {
-    case Paths::Exchange::Done: {
+    switch (FileSystem::exchange(m_path, m_finalPath, &why)) {
+    case FileSystem::Exchange::Done: {
         // The two names swapped in one step: what had the final name is now
         // under this file's name, where it is checked with nothing replaced yet.
         Moved moved;
         moved.move = Move::Done;
         if (!FileStamp::of(m_path).sameFileUnchanged(before)) {
-            if (Paths::exchange(m_path, m_finalPath, &why) == Paths::Exchange::Done)
+            if (FileSystem::exchange(m_path, m_finalPath, &why) == FileSystem::Exchange::Done)
                 return keep(Move::TakenMeanwhile, {});
             // Could not be swapped back: the movie has the final name, the other file this one.
             moved.olderLeft = why;
-        } else if (!Paths::removeFile(m_path)) {
+        } else if (!FileSystem::removeFile(m_path)) {
             moved.olderLeft = QFile::tr("it could not be removed");
         }
         return moved;
     }
-    case Paths::Exchange::Unsupported:
-    case Paths::Exchange::Failed:
+    case FileSystem::Exchange::Unsupported:
+    case FileSystem::Exchange::Failed:
         break;
     }
     // Without an exchange: a fresh look, then the rename. A file put there in
@@ -163,7 +164,7 @@ UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
         return moveToFreeName(); // the older file is gone: nothing is replaced
     if (!now.sameFileUnchanged(before))
         return keep(Move::TakenMeanwhile, {});
-    if (!Paths::replaceFile(m_path, m_finalPath, &why))
+    if (!FileSystem::replaceFile(m_path, m_finalPath, &why))
         return keep(Move::Refused, why);
     Moved moved;
     moved.move = Move::Done;
@@ -190,7 +191,7 @@ void UnfinishedFile::remove()
     if (FileStamp::of(m_path).kind == FileStamp::Kind::Folder)
         QDir().rmdir(m_path);
     else
-        Paths::removeFile(m_path);
+        FileSystem::removeFile(m_path);
 }
 
 bool UnfinishedFile::isUnfinishedName(const QString &fileName)

@@ -4,6 +4,7 @@
 #include "support/StandInTool.h"
 
 #include "app/MovieOutput.h"
+#include "platform/FileSystem.h"
 #include "platform/OutputRecord.h"
 #include "platform/Paths.h"
 
@@ -162,16 +163,16 @@ private slots:
     void exchangeWhereTheDriveHasIt_data()
     {
         QTest::addColumn<Drive>("drive");
-        QTest::addColumn<Paths::Exchange>("expected");
-        QTest::newRow("plain") << Drive::Plain << Paths::Exchange::Done;
-        QTest::newRow("tmpfs") << Drive::Tmpfs << Paths::Exchange::Done;
-        QTest::newRow("exFAT") << Drive::Exfat << Paths::Exchange::Unsupported;
+        QTest::addColumn<FileSystem::Exchange>("expected");
+        QTest::newRow("plain") << Drive::Plain << FileSystem::Exchange::Done;
+        QTest::newRow("tmpfs") << Drive::Tmpfs << FileSystem::Exchange::Done;
+        QTest::newRow("exFAT") << Drive::Exfat << FileSystem::Exchange::Unsupported;
     }
 
     void exchangeWhereTheDriveHasIt()
     {
         QFETCH(Drive, drive);
-        QFETCH(Paths::Exchange, expected);
+        QFETCH(FileSystem::Exchange, expected);
         QTemporaryDir work;
         QString folder = work.filePath(QStringLiteral("out"));
         SmallFileSystem tmpfs;
@@ -190,9 +191,9 @@ private slots:
         const QString b = folder + QStringLiteral("/b");
         QVERIFY(write(a, "a"));
         QVERIFY(write(b, "b"));
-        QCOMPARE(Paths::exchange(a, b), expected);
-        QCOMPARE(contentOf(a), expected == Paths::Exchange::Done ? QByteArray("b") : QByteArray("a"));
-        QCOMPARE(contentOf(b), expected == Paths::Exchange::Done ? QByteArray("a") : QByteArray("b"));
+        QCOMPARE(FileSystem::exchange(a, b), expected);
+        QCOMPARE(contentOf(a), expected == FileSystem::Exchange::Done ? QByteArray("b") : QByteArray("a"));
+        QCOMPARE(contentOf(b), expected == FileSystem::Exchange::Done ? QByteArray("a") : QByteArray("b"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/UnfinishedFile.h"
 
@@ -158,11 +159,11 @@ private slots:
     void removeFile()
     {
         QVERIFY(write(at("@/out/gone.m4v"), "partial"));
-        QVERIFY(Paths::removeFile(at("@/out/gone.m4v")));
+        QVERIFY(FileSystem::removeFile(at("@/out/gone.m4v")));
         QVERIFY(!QFile::exists(at("@/out/gone.m4v")));
-        QVERIFY(!Paths::removeFile(at("@/out/gone.m4v")));
+        QVERIFY(!FileSystem::removeFile(at("@/out/gone.m4v")));
         // Cut at the NUL, this would name the movie.
-        QVERIFY(!Paths::removeFile(at("@/films/clip.mp4") + QChar(0) + QStringLiteral("/x")));
+        QVERIFY(!FileSystem::removeFile(at("@/films/clip.mp4") + QChar(0) + QStringLiteral("/x")));
         QVERIFY(QFile::exists(at("@/films/clip.mp4")));
     }
 

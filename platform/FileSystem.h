@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the program asks of the drive beyond reading: removing, renaming and
+// syncing files, and what a drive allows.
+namespace FileSystem {
+
+// Removes a file; false when it could not be removed or was not there.
+bool removeFile(const QString &path);
+// Gives the file `from` the name `to` in one step, replacing what is there:
+// `to` names the older file or the new one, never neither and never a part of
+// one. False, with the system's reason in `why` when asked, when it is refused.
+bool replaceFile(const QString &from, const QString &to, QString *why = nullptr);
+// Gives the file `from` the name `to` only while nothing has that name: on a
+// drive that can rename without replacing or make hard links, a file that
+// appears there meanwhile is never replaced; on one that can do neither (FAT,
+// exFAT) only a file made in the moment between a last look and the rename
+// is. False, with the system's reason, when it is refused or `to` is taken.
+// Where the move went through a hard link whose old name could not be
+// removed, `fromStays` says so and `why` holds the reason.
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why = nullptr, bool *fromStays = nullptr);
+// Swaps the names of two files in one step, where the drive can (ext4, xfs,
+// btrfs, tmpfs; not FAT, exFAT, FUSE drives or Windows).
+enum class Exchange { Done, Unsupported, Failed };
+Exchange exchange(const QString &a, const QString &b, QString *why = nullptr);
+
+// Brings a file's data, and the permission bits `permissionBits` (0777) when
+// given, to the disk; false with the system's reason when the drive reports
+// that it could not. The bits are set through the open file, so a mode that
+// takes away the owner's reading is set as well.
+bool syncFile(const QString &path, QString *why = nullptr, std::optional<uint> permissionBits = std::nullopt);
+// Brings a folder's names to the disk; false with the system's reason.
+bool syncFolder(const QString &folder, QString *why = nullptr);
+#ifdef Q_OS_UNIX
+// The same for a file already open.
+bool syncDescriptor(int fd);
+#endif
+// Whether the name of `path` is short enough for the drive its folder is on.
+bool nameFits(const QString &path);
+// Whether this user may write into the existing file `path`.
+bool mayWrite(const QString &path);
+// Whether the drive holding `folder` has next to no room left.
+bool driveIsFull(const QString &folder);
+
+} // namespace FileSystem
