@@ -147,13 +147,13 @@ Figure realBatchFigure(const BenchOptions &options)
     }
 
     const QString folder = options.workFolder + QStringLiteral("/clips");
-    const QString first = folder + QStringLiteral("/clip 01.mp4");
-    if (!Fixtures::makeClip(first, &figure.error))
+    const QString firstClip = folder + QStringLiteral("/clip 01.mp4");
+    if (!Fixtures::makeClip(firstClip, &figure.error))
         return figure;
-    QStringList sources = {first};
+    QStringList sources = {firstClip};
     for (int i = 2; i <= clips; ++i) {
         const QString copy = folder + QStringLiteral("/clip %1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-        QFile::copy(first, copy);
+        QFile::copy(firstClip, copy);
         sources.append(copy);
     }
 
