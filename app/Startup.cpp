@@ -10,7 +10,6 @@
 #include "windows/Window1.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 
 // Resources of a static library have to be pulled in by hand.
@@ -45,7 +44,7 @@ void SetUpApplicationObject(App &app)
     app.setVersionData(3, 6, 0, 0, 3, longVersion, QStringLiteral("3.6"), longVersion);
     app.versionFileUrl = WebPages::versionFile();
     if (const auto resources = SpecialFolder::ResourcesFolder())
-        Localization::loadTranslations(QDir(resources->NativePath()));
+        Localization::loadTranslations(resources->NativePath());
     app.RegisterMenuHandlers();
 }
 

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
-
 namespace {
 
 const QString Preset = QStringLiteral("Very Fast 480p30");
@@ -150,13 +148,13 @@ Figure realBatchFigure(const BenchOptions &options)
     }
 
     const QString folder = options.workFolder + QStringLiteral("/clips");
-    const QString first = folder + QStringLiteral("/clip 01.mp4");
-    if (!Fixtures::makeClip(first, &figure.error))
+    const QString firstClip = folder + QStringLiteral("/clip 01.mp4");
+    if (!Fixtures::makeClip(firstClip, &figure.error))
         return figure;
-    QStringList sources = {first};
+    QStringList sources = {firstClip};
     for (int i = 2; i <= clips; ++i) {
         const QString copy = folder + QStringLiteral("/clip %1.mp4").arg(i, 2, 10, QLatin1Char('0'));
-        QFile::copy(first, copy);
+        QFile::copy(firstClip, copy);
         sources.append(copy);
     }
 
@@ -219,26 +217,36 @@ Figure overheadFigure(const BenchOptions &options)
     const QStringList smallQueue = sources.mid(0, small);
     const QString out = options.workFolder + QStringLiteral("/out");
 
-    // The large queue takes four times as long: fewer rounds of it, spread among the others.
-    const int largeRounds = std::max(1, (options.repeats + 1) / 3);
     QList<double> batchSmall;
     QList<double> loopSmall;
     QList<double> batchLarge;
     for (int i = 0; i < options.repeats; ++i) {
-        // Alternate the order so a drift of the machine weighs on both sides alike.
-        const Run first = i % 2 ? loopRun(tool, autoCrop, smallQueue, out, true) : batchRun(tool, smallQueue, out);
-        const Run second = i % 2 ? batchRun(tool, smallQueue, out) : loopRun(tool, autoCrop, smallQueue, out, true);
-        const Run large = i < largeRounds ? batchRun(tool, sources, out) : Run();
-        for (const Run *run : {&first, &second, &large}) {
+        // Each large batch runs right beside the small batch it is divided by. The order
+        // turns every round so a drift of the machine weighs on both sides of each ratio alike.
+        const auto runSmallBatch = [&] { return batchRun(tool, smallQueue, out); };
+        const auto runSmallLoop = [&] { return loopRun(tool, autoCrop, smallQueue, out, true); };
+        const auto runLargeBatch = [&] { return batchRun(tool, sources, out); };
+        Run smallBatch;
+        Run smallLoop;
+        Run largeBatch;
+        if (i % 2) {
+            largeBatch = runLargeBatch();
+            smallBatch = runSmallBatch();
+            smallLoop = runSmallLoop();
+        } else {
+            smallLoop = runSmallLoop();
+            smallBatch = runSmallBatch();
+            largeBatch = runLargeBatch();
+        }
+        for (const Run *run : {&smallBatch, &smallLoop, &largeBatch}) {
             if (!run->error.isEmpty()) {
                 figure.error = run->error;
                 return figure;
             }
         }
-        batchSmall.append(i % 2 ? second.milliseconds : first.milliseconds);
-        loopSmall.append(i % 2 ? first.milliseconds : second.milliseconds);
-        if (i < largeRounds)
-            batchLarge.append(large.milliseconds);
+        batchSmall.append(smallBatch.milliseconds);
+        loopSmall.append(smallLoop.milliseconds);
+        batchLarge.append(largeBatch.milliseconds);
     }
     const double bs = median(batchSmall);
     const double ls = median(loopSmall);

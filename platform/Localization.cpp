@@ -17,10 +17,10 @@ QString lookup(const QString &key, const QString &defaultText, const QString &la
     return translated;
 }
 
-bool loadTranslations(const QDir &folder)
+bool loadTranslations(const QString &folderPath)
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(), QStringLiteral("quorvantile"), QStringLiteral("_"), folder.absolutePath())) {
+    if (!translator->load(QLocale(), QStringLiteral("quorvantile"), QStringLiteral("_"), QDir(folderPath).absolutePath())) {
         delete translator;
         return false;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <vector>
 #include <limits>
 
 namespace Text {
@@ -48,14 +47,15 @@ void sort(QStringList &list)
         QString key;
         QString text;
     };
-    std::vector<Keyed> keyed;
+    // A QList, like the list itself, so both are indexed alike.
+    QList<Keyed> keyed;
     keyed.reserve(list.size());
     for (const QString &text : std::as_const(list))
         keyed.push_back({equalityKey(text), text});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed &a, const Keyed &b) { return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0; });
     for (qsizetype i = 0; i < list.size(); ++i)
-        list[i] = std::move(keyed[size_t(i)].text);
+        list[i] = std::move(keyed[i].text);
 }
 
 QString left(const QString &text, qsizetype count)

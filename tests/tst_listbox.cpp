@@ -142,8 +142,8 @@ private slots:
         // What is wrong with the window after a redraw, or nothing.
         const auto fault = [&]() -> QString {
             list.Refresh();
-            const QImage rows = list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            if (onScreen(list.viewport()) != rows)
+            const QImage painted = list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (onScreen(list.viewport()) != painted)
                 return QStringLiteral("the rows on screen are not the new ones");
             const QImage bar = list.verticalScrollBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             if (onScreen(list.verticalScrollBar()) != bar)

@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("mp4 smallest") << "mp4" << ftyp + moov << true;
         QTest::newRow("mp4 64-bit size") << "mp4" << ftyp + largeBox("mdat", Frames) + moov << true;
         QTest::newRow("mp4 64-bit size past the end")
-            << "mp4" << ftyp + moov + largeBox("mdat", Frames, 16 + Frames.size() + 1) << false;
+            << "mp4" << ftyp + moov + largeBox("mdat", Frames, quint64(16 + Frames.size() + 1)) << false;
         QTest::newRow("mp4 64-bit size inside its header") << "mp4" << ftyp + moov + largeBox("mdat", Frames, 12) + Frames << false;
         QTest::newRow("mp4 64-bit size over 2^63") << "mp4" << ftyp + moov + largeBox("mdat", Frames, ~quint64(0)) << false;
         QTest::newRow("mp4 last box of size 0") << "mp4" << ftyp + moov + boxHeader(0, "mdat") + Frames << false;
@@ -186,7 +186,7 @@ private slots:
         QTest::newRow("mkv one-byte element for the Segment") << "mkv" << EbmlHeader + element("\xEC", Frames) << false;
         QTest::newRow("mkv ID of five bytes") << "mkv" << EbmlHeader + "\x08" + segment << false;
         QTest::newRow("mkv size of nine bytes")
-            << "mkv" << EbmlHeader + SegmentId + QByteArray(1, '\0') + bigEndian64(Frames.size()) + Frames << false;
+            << "mkv" << EbmlHeader + SegmentId + QByteArray(1, '\0') + bigEndian64(quint64(Frames.size())) + Frames << false;
 
         QTest::newRow("empty mp4") << "mp4" << QByteArray() << false;
         QTest::newRow("empty mkv") << "mkv" << QByteArray() << false;
