@@ -1,6 +1,6 @@
-#include "platform/FileSystem.h"
 #include "platform/UnfinishedFile.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/RandomName.h"
 
