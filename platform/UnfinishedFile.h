@@ -62,7 +62,10 @@ public:
     // Brings it to the disk with the permissions of what stood under the final
     // name before the run (`before`), and gives it the final name: without
     // replacing anything when nothing stood there, and only over the very file
-    // noted when something did. Anything but Done keeps it under its own name.
+    // noted when something did. Where the drive cannot swap two names in one
+    // step (FAT, exFAT, FUSE drives), a file put under the final name in the
+    // moment between a last look and the rename is still replaced. Anything
+    // but Done keeps it under its own name.
     Moved moveToFinalName(const FileStamp &before);
     // Removes it, if it was made and not moved or kept: a file, or the empty
     // folder a tool may have put in its place.
