@@ -1,6 +1,7 @@
 #include "support/FolderContents.h"
 #include "support/TemporaryNames.h"
 #include "support/TestApp.h"
+#include "support/ThisProgram.h"
 
 #include "app/Preferences.h"
 #include "windows/Message.h"
@@ -139,7 +140,7 @@ bool killSaveLoopWhen(const char *option, int intervalMs, const std::function<bo
     QProcess saver;
     saver.setProcessEnvironment(environment);
     saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
+    saver.start(ThisProgram::filePath(), {QString::fromLatin1(option)});
     if (!saver.waitForStarted())
         return false;
     QByteArray rounds;

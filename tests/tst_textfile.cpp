@@ -3,6 +3,7 @@
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
+#include "support/ThisProgram.h"
 
 #include "platform/TextFile.h"
 
@@ -353,7 +354,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
         writeFile(path, "old\n");
         QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-hold"), path});
+        other.start(ThisProgram::filePath(), {QStringLiteral("--save-and-hold"), path});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 20000);
         const QString held = QString::fromLocal8Bit(other.readLine()).trimmed();
