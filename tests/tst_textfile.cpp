@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -336,6 +337,19 @@ private slots:
         // The mode may keep even its owner from reading it.
         QCOMPARE(::chmod(native.constData(), 0600), 0);
         QCOMPARE(bytesOf(replaced), saved >= 0 ? QByteArray("new\n") : QByteArray("old\n"));
+    }
+
+    // A settings file made anew gets what any new file of the user's gets.
+    void newFileTakesTheUsersMask()
+    {
+        const mode_t mask = ::umask(027);
+        const auto restore = qScopeGuard([mask] { ::umask(mask); });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
+        QVERIFY(TextFile::saveAtomically(path, QStringLiteral("new\n")));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(octal(info.st_mode & 07777), octal(0640));
     }
 
     // Two running copies of the program: a save in progress in the other one
