@@ -313,8 +313,8 @@ bool saveAtomically(const QString &path, const QString &text)
     const Found found = whatIsAt(target->absoluteFilePath(), &permissions);
     if (found == Found::Other)
         return false;
-    // As with QSaveFile: a file the user made read-only stays as it is, since
-    // a rename would replace it all the same.
+    // As with QSaveFile: a file the user may not write stays as it is. The
+    // rename would not stop at it, since it asks only the folder.
     if (found == Found::RegularFile && !Paths::mayWrite(target->absoluteFilePath()))
         return false;
     const QDir folder = target->absoluteDir();
