@@ -191,8 +191,8 @@ private:
 
 // Creates `path` (never an existing one), locks it, writes `bytes` and brings
 // them to the disk. It gets `permissions` when given (those of the file it
-// will replace), always with reading and writing for its owner: a settings
-// file its owner cannot read back is as good as lost.
+// will replace), always with reading for its owner: a settings file its owner
+// cannot read back is as good as lost.
 Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBits *permissions, TemporaryLock *lock)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -214,7 +214,7 @@ Written writeNewFile(const QString &path, const QByteArray &bytes, const ModeBit
     }
     // A file system without permissions refuses this; the save is still whole.
     if (permissions)
-        (void)::fchmod(fd, *permissions | S_IRUSR | S_IWUSR);
+        (void)::fchmod(fd, *permissions | S_IRUSR);
     const bool written = writeAll(fd, bytes) && FileSystem::syncDescriptor(fd);
     lock->keep(fd);
     // Some file systems report a failed write only when the file is closed.
@@ -313,6 +313,10 @@ bool saveAtomically(const QString &path, const QString &text)
     ModeBits permissions = 0;
     const Found found = whatIsAt(target->absoluteFilePath(), &permissions);
     if (found == Found::Other)
+        return false;
+    // As with QSaveFile: a file the user may not write stays as it is. The
+    // rename would not stop at it, since it asks only the folder.
+    if (found == Found::RegularFile && !FileSystem::mayWrite(target->absoluteFilePath()))
         return false;
     const QDir folder = target->absoluteDir();
     removeInterruptedSaves(folder, target->fileName());

@@ -15,10 +15,12 @@ std::optional<QString> readAll(const QString &path, qint64 maxBytes);
 // Replaces the file atomically: true only when every byte reached the disk and
 // the new file took the old one's place. On any failure the old file stays
 // exactly as it was. Only a regular file (or a link to one, which stays a link)
-// is replaced. The new text is written to "<name>.qvt-save-<12 small letters
-// or digits>.tmp" beside the file that is replaced; such files that an interrupted
-// save left there are removed, and nothing else. A temporary that a save in
-// progress still holds, in this or another process, is never removed.
+// is replaced, and only when the user may write it; the new file keeps the old
+// one's permission bits (0777), with reading for its owner added. The new text
+// is written to "<name>.qvt-save-<12 small letters or digits>.tmp" beside the
+// file that is replaced; such files that an interrupted save left there are
+// removed, and nothing else. A temporary that a save in progress still holds,
+// in this or another process, is never removed.
 bool saveAtomically(const QString &path, const QString &text);
 
 // Called with the written temporary's path just before it takes the file's place.

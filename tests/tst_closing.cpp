@@ -1,4 +1,5 @@
 #include "support/TestApp.h"
+#include "support/ThisProgram.h"
 
 #include "windows/Window1.h"
 
@@ -106,7 +107,7 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run-until-ended")});
+        program.start(ThisProgram::filePath(), {QStringLiteral("--run-until-ended")});
         QVERIFY(program.waitForStarted());
         const auto kill = qScopeGuard([&program] { program.kill(); program.waitForFinished(); });
         QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 20000);

@@ -224,7 +224,8 @@ private slots:
         addHostileRows();
     }
 
-    // The file is left as it was unless a save of valid content replaced it.
+    // The file is left as it was unless a save of valid content replaced it; one
+    // the user may not write (mode 000) is never replaced.
     void preferences()
     {
         QFETCH(Hostile, kind);
@@ -259,13 +260,17 @@ private slots:
         }
 
         const DiskState after = diskState(path);
-        const bool leftAlone = kind == Hostile::Pipe || kind == Hostile::Device || kind == Hostile::Folder;
+        const bool leftAlone = kind == Hostile::Pipe || kind == Hostile::Device || kind == Hostile::Folder
+                               || kind == Hostile::Unreadable;
         if (leftAlone)
             QCOMPARE(after, before);
         else
             QCOMPARE(after, (DiskState{QStringLiteral("file"), saved, {}}));
         if (kind == Hostile::Device)
             QVERIFY(isCharacterDevice(deviceBeside(path)));
+        struct stat info;
+        if (kind == Hostile::Unreadable)
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 07777) == 0);
         QVERIFY(isCharacterDevice(QStringLiteral("/dev/zero")));
     }
 

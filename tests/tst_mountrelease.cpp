@@ -2,6 +2,7 @@
 #include "support/ExfatDrive.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
+#include "support/ThisProgram.h"
 #include "support/Watchdog.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <future>
@@ -82,7 +84,26 @@ QStringList mountsUnder(const QString &mountinfo, const QString &folder)
     return found;
 }
 
-// The loop devices whose image lies under `folder`.
+// The root of process `pid` as this side names it; empty when it cannot be
+// read. A process in another mount namespace has its root named from the top
+// of that namespace: "/" outside any chroot, the chroot's place inside one.
+QString rootOf(qint64 pid)
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(QStringLiteral("/proc/%1/root").arg(pid)).constData(), path,
+                                      sizeof path);
+    return length > 0 && size_t(length) < sizeof path ? QFile::decodeName(QByteArray(path, length)) : QString();
+}
+
+// `folder` as the system names it to this side in a file that a process with
+// root `root` (from rootOf()) opened in its own mount namespace: a loop
+// device's image, say.
+QString seenFrom(const QString &root, const QString &folder)
+{
+    return root == QLatin1String("/") ? folder : root + folder;
+}
+
+// The loop devices whose image lies under `folder`, as the system names it to this side.
 QStringList loopDevicesOn(const QString &folder)
 {
     QStringList found;
@@ -113,15 +134,18 @@ QStringList processesNaming(const QString &folder)
     return found;
 }
 
-// Unmounts, last first, what the mount table at `mountinfo` holds under
-// `folder`, in the namespace `mountNamespace` (a /proc/<pid>/ns/mnt).
-void unmountUnder(const QString &mountinfo, const QString &mountNamespace, const QString &folder)
+// Unmounts, last first, what the mount table of process `proc` (a /proc/<pid>)
+// holds under `folder`, in that process's namespace and from its root: entering
+// a namespace starts from its top, outside any chroot.
+void unmountUnder(const QString &proc, const QString &folder)
 {
-    QStringList mounts = mountsUnder(mountinfo, folder);
+    QStringList mounts = mountsUnder(proc + QStringLiteral("/mountinfo"), folder);
     std::reverse(mounts.begin(), mounts.end());
     for (const QString &point : mounts)
-        QProcess::execute(QStringLiteral("nsenter"), {QStringLiteral("--mount=") + mountNamespace,
-                                                      QStringLiteral("umount"), QStringLiteral("-l"), point});
+        QProcess::execute(QStringLiteral("nsenter"),
+                          {QStringLiteral("--mount=") + proc + QStringLiteral("/ns/mnt"),
+                           QStringLiteral("--root=") + proc + QStringLiteral("/root"), QStringLiteral("umount"),
+                           QStringLiteral("-l"), point});
 }
 
 // What a failed check leaves lies under a fresh temporary folder of this test,
@@ -136,21 +160,23 @@ public:
     ~Leftovers()
     {
         const QStringList processes = processesNaming(m_folder);
-        for (const QString &process : processes) {
-            const QString proc = QStringLiteral("/proc/") + process.section(QLatin1Char(' '), 0, 0);
-            unmountUnder(proc + QStringLiteral("/mountinfo"), proc + QStringLiteral("/ns/mnt"), m_folder);
-        }
-        unmountUnder(QStringLiteral("/proc/self/mountinfo"), QStringLiteral("/proc/self/ns/mnt"), m_folder);
+        for (const QString &process : processes)
+            unmountUnder(QStringLiteral("/proc/") + process.section(QLatin1Char(' '), 0, 0), m_folder);
+        unmountUnder(QStringLiteral("/proc/self"), m_folder);
         for (const QString &process : processes)
             ::kill(process.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
-        for (const QString &device : loopDevicesOn(m_folder))
+        for (const QString &device : loopDevicesOn(m_imagesFolder))
             QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
     }
     Leftovers(const Leftovers &) = delete;
     Leftovers &operator=(const Leftovers &) = delete;
 
+    // The folder as the system names the images in it (see seenFrom()).
+    void setImagesFolder(const QString &folder) { m_imagesFolder = folder; }
+
 private:
     QString m_folder;
+    QString m_imagesFolder = m_folder;
 };
 
 } // namespace
@@ -174,15 +200,19 @@ private slots:
         QFETCH(QString, ending);
         QTemporaryDir temporary;
         const QString folder = temporary.path();
-        const Leftovers leftovers(folder);
+        Leftovers leftovers(folder);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(HoldMode), folder, ending});
+        child.start(ThisProgram::filePath(), {QLatin1String(HoldMode), folder, ending});
         QByteArray said;
         while (!said.contains('\n') && child.waitForReadyRead(60000))
             said += child.readAllStandardOutput();
         if (said.startsWith("skip "))
             QSKIP(said.mid(5).trimmed().constData());
         QCOMPARE(said, QByteArray("mounted\n"));
+        const QString childRoot = rootOf(child.processId());
+        QVERIFY(!childRoot.isEmpty());
+        const QString images = seenFrom(childRoot, folder);
+        leftovers.setImagesFolder(images);
 
         // The child sees its mounts and its loop device is bound; the system
         // sees none of its mounts.
@@ -190,7 +220,7 @@ private slots:
                                   folder + QStringLiteral("/small")};
         QCOMPARE(mountsUnder(QStringLiteral("/proc/%1/mountinfo").arg(child.processId()), folder), mounted);
         QCOMPARE(mountsUnder(QStringLiteral("/proc/self/mountinfo"), folder), QStringList());
-        QCOMPARE(loopDevicesOn(folder).size(), 1);
+        QCOMPARE(loopDevicesOn(images).size(), 1);
 
         if (ending == QLatin1String("watchdog")) {
             QVERIFY(child.waitForFinished(60000));
@@ -205,7 +235,7 @@ private slots:
 
         // The kernel releases the rest by itself, which can take it a moment.
         QTRY_COMPARE_WITH_TIMEOUT(processesNaming(folder), QStringList(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(loopDevicesOn(folder), QStringList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(loopDevicesOn(images), QStringList(), 10000);
         QCOMPARE(mountsUnder(QStringLiteral("/proc/self/mountinfo"), folder), QStringList());
     }
 

@@ -1,8 +1,10 @@
 #include "support/FolderContents.h"
 #include "support/TemporaryNames.h"
 #include "support/TestApp.h"
+#include "support/ThisProgram.h"
 
 #include "app/Preferences.h"
+#include "windows/Message.h"
 #include "windows/Window1.h"
 
 #include <QApplication>
@@ -20,6 +22,9 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(PreferenceValues)
 
@@ -135,7 +140,7 @@ bool killSaveLoopWhen(const char *option, int intervalMs, const std::function<bo
     QProcess saver;
     saver.setProcessEnvironment(environment);
     saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
+    saver.start(ThisProgram::filePath(), {QString::fromLatin1(option)});
     if (!saver.waitForStarted())
         return false;
     QByteArray rounds;
@@ -575,6 +580,61 @@ private slots:
                  withoutEntries(configBefore, linked ? changed : changed + QStringList{leftOver}));
         QCOMPARE(withoutEntries(folderContents(dotfiles.path()), changed),
                  withoutEntries(dotfilesBefore, linked ? changed + QStringList{leftOver} : changed));
+    }
+
+    // Closing saves as any save does: the settings file keeps its mode, and one
+    // the user may not write stays as it is while the program ends all the
+    // same, saying nothing.
+    void closingKeepsTheSettingsFileMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("byRoot");
+        QTest::newRow("0640") << 0640 << false << true << false;
+        QTest::newRow("0644 through a link") << 0644 << true << true << false;
+        QTest::newRow("0440 left alone") << 0440 << false << false << false;
+        QTest::newRow("0440 through a link left alone") << 0440 << true << false << false;
+        QTest::newRow("0440 saved by root") << 0440 << false << true << true;
+    }
+
+    void closingKeepsTheSettingsFileMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, linked);
+        QFETCH(bool, saved);
+        QFETCH(bool, byRoot);
+        if (!saved && ::geteuid() == 0)
+            QSKIP("root may write any file, so this case runs only in the suite's run without root");
+        if (byRoot && ::geteuid() != 0)
+            QSKIP("only root may write a read-only file: this case runs as root");
+        TestApp app;
+        QTemporaryDir dotfiles;
+        const QString path = preferencesPath();
+        const QString replaced = linked ? dotfiles.filePath(QStringLiteral("quorvantile.ini")) : path;
+        const QByteArray old = "1\n\n[output]\n/films/\n[v]\n3.6\n[p]\np:Fast 1080p30\nc:1\n\n";
+        writeFile(replaced, old);
+        if (linked)
+            QVERIFY(QFile::link(replaced, path));
+        const QByteArray native = QFile::encodeName(replaced);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+
+        app.start();
+        Window1 *main = OpenInstance<Window1>();
+        QVERIFY(main && main->isVisible());
+        main->cbCrop()->setValue(false);
+        const QByteArray current = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
+        QVERIFY(current != old);
+        main->Close();
+        QVERIFY(app->isQuitting());
+        QVERIFY(!OpenInstance<Message>());
+
+        struct stat info;
+        QCOMPARE(::stat(native.constData(), &info), 0);
+        QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(mode, 8));
+        if (linked)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
+        QCOMPARE(fileBytes(), saved ? current : old);
     }
 
     void killDuringSaveKeepsAWholeFile()

@@ -3,6 +3,7 @@
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestApp.h"
+#include "support/ThisProgram.h"
 
 #include "platform/TextFile.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,11 @@ void plantNonFile(const QString &kind, const QString &path, const QString &devic
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     else if (kind == QLatin1String("device"))
         QVERIFY(QFile::link(device, path));
+}
+
+QString octal(uint mode)
+{
+    return QStringLiteral("0%1").arg(mode, 0, 8);
 }
 
 QStringList namesIn(const QString &folder)
@@ -268,36 +275,81 @@ private slots:
             QVERIFY(!QFileInfo::exists(planted));
     }
 
-    // The new file keeps the permissions of the one it replaces, and its owner
-    // can always read and write it: settings it cannot read back are lost.
+    // As with QSaveFile: the new file keeps the permission bits of the one it
+    // replaces, with reading for its owner added so that a saved file can be
+    // read back; a file the user may not write stays as it is, and the save fails.
     void keepsThePermissions_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("saved");
-        QTest::newRow("0600") << 0600 << 0600;
-        QTest::newRow("0640") << 0640 << 0640;
-        QTest::newRow("0604") << 0604 << 0604;
-        QTest::newRow("0664") << 0664 << 0664;
-        QTest::newRow("0000") << 0000 << 0600;
-        QTest::newRow("0400") << 0400 << 0600;
-        QTest::newRow("0200") << 0200 << 0600;
-        QTest::newRow("0044") << 0044 << 0644;
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("saved"); // -1: left alone
+        QTest::addColumn<bool>("byRoot");
+        QTest::newRow("0600") << 0600 << false << 0600 << false;
+        QTest::newRow("0644") << 0644 << false << 0644 << false;
+        QTest::newRow("0640") << 0640 << false << 0640 << false;
+        QTest::newRow("0604") << 0604 << false << 0604 << false;
+        QTest::newRow("0664") << 0664 << false << 0664 << false;
+        QTest::newRow("0200, writable but not readable") << 0200 << false << 0600 << false;
+        QTest::newRow("07755, special bits dropped") << 07755 << false << 0755 << false;
+        QTest::newRow("0640 through a link") << 0640 << true << 0640 << false;
+        QTest::newRow("0440 left alone") << 0440 << false << -1 << false;
+        QTest::newRow("0400 left alone") << 0400 << false << -1 << false;
+        QTest::newRow("0044 left alone") << 0044 << false << -1 << false;
+        QTest::newRow("0000 left alone") << 0000 << false << -1 << false;
+        QTest::newRow("0440 through a link left alone") << 0440 << true << -1 << false;
+        // Root may write any file; what it saves keeps the mode all the same.
+        QTest::newRow("0440 saved by root") << 0440 << false << 0440 << true;
+        QTest::newRow("0000 saved by root") << 0000 << false << 0400 << true;
     }
 
     void keepsThePermissions()
     {
         QFETCH(int, mode);
+        QFETCH(bool, linked);
         QFETCH(int, saved);
+        QFETCH(bool, byRoot);
+        if (saved < 0 && ::geteuid() == 0)
+            QSKIP("root may write any file, so this case runs only in the suite's run without root");
+        if (byRoot && ::geteuid() != 0)
+            QSKIP("only root may write a file whose mode keeps its owner out: this case runs as root");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
-        writeFile(path, "old\n");
-        const QByteArray native = QFile::encodeName(path);
+        const QString replaced = linked ? folder.filePath(QStringLiteral("quorvantile.ini")) : path;
+        writeFile(replaced, "old\n");
+        if (linked)
+            QVERIFY(QFile::link(replaced, path));
+        const QByteArray native = QFile::encodeName(replaced);
         QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
-        QVERIFY(TextFile::saveAtomically(path, QStringLiteral("new\n")));
-        QCOMPARE(bytesOf(path), QByteArray("new\n"));
         struct stat info;
         QCOMPARE(::stat(native.constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 07777), saved);
+        QCOMPARE(octal(info.st_mode & 07777), octal(mode));
+        const ino_t oldFile = info.st_ino;
+        const QStringList before = namesIn(folder.path());
+
+        QCOMPARE(TextFile::saveAtomically(path, QStringLiteral("new\n")), saved >= 0);
+        QCOMPARE(::stat(native.constData(), &info), 0);
+        QCOMPARE(octal(info.st_mode & 07777), octal(saved >= 0 ? saved : mode));
+        if (saved < 0)
+            QCOMPARE(info.st_ino, oldFile);
+        if (linked)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
+        QCOMPARE(namesIn(folder.path()), before);
+        // The mode may keep even its owner from reading it.
+        QCOMPARE(::chmod(native.constData(), 0600), 0);
+        QCOMPARE(bytesOf(replaced), saved >= 0 ? QByteArray("new\n") : QByteArray("old\n"));
+    }
+
+    // A settings file made anew gets what any new file of the user's gets.
+    void newFileTakesTheUsersMask()
+    {
+        const mode_t mask = ::umask(027);
+        const auto restore = qScopeGuard([mask] { ::umask(mask); });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
+        QVERIFY(TextFile::saveAtomically(path, QStringLiteral("new\n")));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(octal(info.st_mode & 07777), octal(0640));
     }
 
     // Two running copies of the program: a save in progress in the other one
@@ -316,7 +368,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("qvt-prefs.ini"));
         writeFile(path, "old\n");
         QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-hold"), path});
+        other.start(ThisProgram::filePath(), {QStringLiteral("--save-and-hold"), path});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 20000);
         const QString held = QString::fromLocal8Bit(other.readLine()).trimmed();

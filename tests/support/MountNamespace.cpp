@@ -1,5 +1,7 @@
 #include "support/MountNamespace.h"
 
+#include "support/ThisProgram.h"
+
 #include <QDir>
 
 #include <cerrno>
@@ -24,14 +26,18 @@ void enter()
         refusal = QStringLiteral("the program already runs threads when it asks for a mount namespace of its own");
         return;
     }
+    ThisProgram::noteFile();
     if (::unshare(CLONE_NEWNS) != 0) {
         refusal = QStringLiteral("unshare(CLONE_NEWNS) was refused: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     // The copy starts out sharing with the system's mounts in both directions.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        // A chroot into a plain folder has no mount at its root.
+        const bool noMountAtRoot = errno == EINVAL;
         refusal = QStringLiteral("making the mounts private was refused: ")
-            + QString::fromLocal8Bit(std::strerror(errno));
+            + QString::fromLocal8Bit(std::strerror(errno))
+            + (noMountAtRoot ? QStringLiteral(" (the root is no mount point, as in a chroot into a folder)") : QString());
         return;
     }
     entered = true;
