@@ -47,6 +47,36 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// A folder to work in on one kind of drive, for as long as the object lives.
+class DriveFolder
+{
+public:
+    // The folder, made inside `work`; "" with the reason in `why` when this
+    // machine cannot mount such a drive.
+    QString make(Drive drive, const QString &work, QString *why)
+    {
+        QString folder = work + QStringLiteral("/out");
+        if (drive == Drive::Tmpfs && !m_tmpfs.mount(folder, 1024, why)) {
+            *why = QStringLiteral("no tmpfs for this case: ") + *why;
+            return {};
+        }
+        if (drive == Drive::Exfat) {
+            m_exfat = std::make_unique<ExfatDrive>(work);
+            if (!m_exfat->isMounted()) {
+                *why = QStringLiteral("no exFAT drive for this case: ") + m_exfat->whyNotMounted();
+                return {};
+            }
+            folder = m_exfat->mountPoint();
+        }
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private:
+    SmallFileSystem m_tmpfs;
+    std::unique_ptr<ExfatDrive> m_exfat;
+};
+
 } // namespace
 
 // One movie's way from the tool's run to its final name, without a window:
@@ -102,19 +132,12 @@ private slots:
 
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        QString folder = work.filePath(QStringLiteral("out"));
-        SmallFileSystem tmpfs;
-        std::unique_ptr<ExfatDrive> exfat;
+        DriveFolder place;
         QString why;
-        if (drive == Drive::Tmpfs && !tmpfs.mount(folder, 1024, &why))
-            QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
-        if (drive == Drive::Exfat) {
-            exfat = std::make_unique<ExfatDrive>(work.path());
-            if (!exfat->isMounted())
-                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + exfat->whyNotMounted()));
-            folder = exfat->mountPoint();
-        }
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = place.make(drive, work.path(), &why);
+        if (folder.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(QFileInfo(folder).isDir());
         const QString source = work.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(write(source, "source"));
         const QString output = folder + QStringLiteral("/clip.m4v");
@@ -174,19 +197,13 @@ private slots:
         QFETCH(Drive, drive);
         QFETCH(FileSystem::Exchange, expected);
         QTemporaryDir work;
-        QString folder = work.filePath(QStringLiteral("out"));
-        SmallFileSystem tmpfs;
-        std::unique_ptr<ExfatDrive> exfat;
+        QVERIFY(work.isValid());
+        DriveFolder place;
         QString why;
-        if (drive == Drive::Tmpfs && !tmpfs.mount(folder, 64, &why))
-            QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
-        if (drive == Drive::Exfat) {
-            exfat = std::make_unique<ExfatDrive>(work.path());
-            if (!exfat->isMounted())
-                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + exfat->whyNotMounted()));
-            folder = exfat->mountPoint();
-        }
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = place.make(drive, work.path(), &why);
+        if (folder.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(QFileInfo(folder).isDir());
         const QString a = folder + QStringLiteral("/a");
         const QString b = folder + QStringLiteral("/b");
         QVERIFY(write(a, "a"));
