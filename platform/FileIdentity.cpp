@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #ifdef Q_OS_WIN
+#include <QDir>
 #include <windows.h>
 #else
 #include <QFile>
@@ -45,7 +46,8 @@ bool FileIdentity::lastsOn(const QString &path)
     // FAT and exFAT volumes derive a file's index from where its entry lies.
     wchar_t volume[MAX_PATH + 1];
     wchar_t system[MAX_PATH + 1];
-    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(path.utf16()), volume, MAX_PATH + 1)
+    const QString native = QDir::toNativeSeparators(path);
+    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(native.utf16()), volume, MAX_PATH + 1)
         || !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
         return true;
     const QString name = QString::fromWCharArray(system);

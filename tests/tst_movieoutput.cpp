@@ -4,6 +4,7 @@
 #include "support/StandInTool.h"
 
 #include "app/MovieOutput.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputRecord.h"
 #include "platform/Paths.h"
@@ -180,22 +181,24 @@ private slots:
             QCOMPARE(contentOf(temporary), movie);
     }
 
-    // Where the drive can swap two names in one step, an older movie is
-    // replaced by a swap that is checked, and undone when what came out is
-    // not the file noted before the run.
-    void exchangeWhereTheDriveHasIt_data()
+    // What each drive can do: swap two names in one step (then an older
+    // movie is replaced by a swap that is checked, and undone when what came
+    // out is not the file noted before the run), and keep a file's number.
+    void whatTheDriveCanDo_data()
     {
         QTest::addColumn<Drive>("drive");
         QTest::addColumn<FileSystem::Exchange>("expected");
-        QTest::newRow("plain") << Drive::Plain << FileSystem::Exchange::Done;
-        QTest::newRow("tmpfs") << Drive::Tmpfs << FileSystem::Exchange::Done;
-        QTest::newRow("exFAT") << Drive::Exfat << FileSystem::Exchange::Unsupported;
+        QTest::addColumn<bool>("numbersLast");
+        QTest::newRow("plain") << Drive::Plain << FileSystem::Exchange::Done << true;
+        QTest::newRow("tmpfs") << Drive::Tmpfs << FileSystem::Exchange::Done << true;
+        QTest::newRow("exFAT") << Drive::Exfat << FileSystem::Exchange::Unsupported << false;
     }
 
-    void exchangeWhereTheDriveHasIt()
+    void whatTheDriveCanDo()
     {
         QFETCH(Drive, drive);
         QFETCH(FileSystem::Exchange, expected);
+        QFETCH(bool, numbersLast);
         QTemporaryDir work;
         QVERIFY(work.isValid());
         DriveFolder place;
@@ -211,6 +214,8 @@ private slots:
         QCOMPARE(FileSystem::exchange(a, b), expected);
         QCOMPARE(contentOf(a), expected == FileSystem::Exchange::Done ? QByteArray("b") : QByteArray("a"));
         QCOMPARE(contentOf(b), expected == FileSystem::Exchange::Done ? QByteArray("a") : QByteArray("b"));
+        QCOMPARE(FileIdentity::lastsOn(a), numbersLast);
+        QCOMPARE(FileIdentity::lastsOn(folder), numbersLast);
     }
 };
 
