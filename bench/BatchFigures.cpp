@@ -95,7 +95,8 @@ Run loopRun(const QString &tool, bool autoCrop, const QStringList &sources, cons
                 run.error = QStringLiteral("the loop's tool failed on ") + source;
             }
             if (durable
-                && !(FileSystem::syncFile(written) && FileSystem::replaceFile(written, output) && FileSystem::syncFolder(outputFolder))
+                && !(FileSystem::syncFile(written) && FileSystem::replaceFile(written, output)
+                     && FileSystem::syncFolder(outputFolder))
                 && run.error.isEmpty()) {
                 run.error = QStringLiteral("the loop could not commit ") + output;
             }
