@@ -48,34 +48,38 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// A folder to work in on one kind of drive, for as long as the object lives.
+// A temporary work folder, and in it a folder on one kind of drive, for as
+// long as the object lives.
 class DriveFolder
 {
 public:
-    // The folder, made inside `work`; "" with the reason in `why` when this
-    // machine cannot mount such a drive.
-    QString make(Drive drive, const QString &work, QString *why)
+    explicit DriveFolder(Drive drive)
     {
-        QString folder = work + QStringLiteral("/out");
-        if (drive == Drive::Tmpfs && !m_tmpfs.mount(folder, 1024, why)) {
-            *why = QStringLiteral("no tmpfs for this case: ") + *why;
-            return {};
-        }
+        m_folder = m_work.filePath(QStringLiteral("out"));
+        if (drive == Drive::Tmpfs && !m_tmpfs.mount(m_folder, 1024, &m_whyNot))
+            m_whyNot = QStringLiteral("no tmpfs for this case: ") + m_whyNot;
         if (drive == Drive::Exfat) {
-            m_exfat = std::make_unique<ExfatDrive>(work);
-            if (!m_exfat->isMounted()) {
-                *why = QStringLiteral("no exFAT drive for this case: ") + m_exfat->whyNotMounted();
-                return {};
-            }
-            folder = m_exfat->mountPoint();
+            m_exfat = std::make_unique<ExfatDrive>(m_work.path());
+            if (m_exfat->isMounted())
+                m_folder = m_exfat->mountPoint();
+            else
+                m_whyNot = QStringLiteral("no exFAT drive for this case: ") + m_exfat->whyNotMounted();
         }
-        QDir().mkpath(folder);
-        return folder;
+        if (m_whyNot.isEmpty())
+            QDir().mkpath(m_folder);
     }
 
+    // Why this machine cannot mount such a drive, or "".
+    QString whyNot() const { return m_whyNot; }
+    QString work() const { return m_work.path(); }
+    QString folder() const { return m_folder; }
+
 private:
+    QTemporaryDir m_work;
     SmallFileSystem m_tmpfs;
     std::unique_ptr<ExfatDrive> m_exfat;
+    QString m_folder;
+    QString m_whyNot;
 };
 
 } // namespace
@@ -131,15 +135,12 @@ private slots:
         QFETCH(int, finalMode);
         QFETCH(QString, errorLines);
 
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        DriveFolder place;
-        QString why;
-        const QString folder = place.make(drive, work.path(), &why);
-        if (folder.isEmpty())
-            QSKIP(qPrintable(why));
+        const DriveFolder place(drive);
+        if (!place.whyNot().isEmpty())
+            QSKIP(qPrintable(place.whyNot()));
+        const QString folder = place.folder();
         QVERIFY(QFileInfo(folder).isDir());
-        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        const QString source = place.work() + QStringLiteral("/clip.mp4");
         QVERIFY(write(source, "source"));
         const QString output = folder + QStringLiteral("/clip.m4v");
         if (olderMode >= 0) {
@@ -147,7 +148,7 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(output).constData(), mode_t(olderMode)), 0);
         }
         const QByteArray movie = StandInTool::movie("movie from clip.mp4");
-        const QString intruder = work.filePath(QStringLiteral("intruder"));
+        const QString intruder = place.work() + QStringLiteral("/intruder");
         QVERIFY(write(intruder, "another copy's movie"));
 
         QString temporary;
@@ -199,13 +200,10 @@ private slots:
         QFETCH(Drive, drive);
         QFETCH(FileSystem::Exchange, expected);
         QFETCH(bool, numbersLast);
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        DriveFolder place;
-        QString why;
-        const QString folder = place.make(drive, work.path(), &why);
-        if (folder.isEmpty())
-            QSKIP(qPrintable(why));
+        const DriveFolder place(drive);
+        if (!place.whyNot().isEmpty())
+            QSKIP(qPrintable(place.whyNot()));
+        const QString folder = place.folder();
         QVERIFY(QFileInfo(folder).isDir());
         const QString a = folder + QStringLiteral("/a");
         const QString b = folder + QStringLiteral("/b");
