@@ -73,10 +73,12 @@ public:
     static QString ltErrCutOff(const QString &language = {});
     static QString ltErrCutOffFull(const QString &language = {});
     static QString ltErrFDA(const QString &language = {});
+    static QString ltErrFolderMoved(const QString &language = {});
     static QString ltErrFolderNotSynced(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
     static QString ltErrKeptAs(const QString &language = {});
     static QString ltErrLineCut(const QString &language = {});
+    static QString ltErrMovieNowAt(const QString &language = {});
     static QString ltErrNameTooLong(const QString &language = {});
     static QString ltErrNoFolder(const QString &language = {});
     static QString ltErrNoOutput(const QString &language = {});

@@ -206,4 +206,10 @@ QString olderLeft(const QString &temporary, const QString &why)
     return movieLine(temporary, withReason(App::ltErrOlderLeft(), why));
 }
 
+QString folderMoved(const QString &output, const QString &movedTo)
+{
+    const QString lines = movieLine(output, App::ltErrFolderMoved());
+    return movedTo.isEmpty() ? lines : lines + movieLine(movedTo, App::ltErrMovieNowAt());
+}
+
 } // namespace ErrorLines

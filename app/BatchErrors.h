@@ -61,6 +61,9 @@ QString rename(const QString &output, const QString &why, const QString &keptAs)
 QString folderNotSynced(const QString &output, const QString &why);
 // the temporary's name still names it too,
 QString ownNameLeft(const QString &temporary, const QString &why);
-// or the file that had the final name now has the temporary's.
+// or the file that had the final name now has the temporary's,
 QString olderLeft(const QString &temporary, const QString &why);
+// or the output folder was moved or replaced during the run, and the movie
+// took its name in the folder it was made in, now at `movedTo` ("": unknown).
+QString folderMoved(const QString &output, const QString &movedTo);
 } // namespace ErrorLines

@@ -131,7 +131,8 @@ void App::processBatch()
             errors.add(ErrorLines::unreadableEntry(label));
             continue;
         }
-        const MovieOutput::Movie movie{label, source, Paths::join(outputFolder, baseName + theExtension)};
+        const MovieOutput::Movie movie{
+            .label = label, .source = source, .output = Paths::join(outputFolder, baseName + theExtension)};
         const MovieOutput::Result result
             = MovieOutput::convert(movie, queuedSources, writtenOutputs, [&](const QString &temporary) {
                   shell.TimeOut = -1;

@@ -5,7 +5,6 @@
 #include "platform/Desktop.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
-#include "platform/MovieContainer.h"
 #include "platform/OutputRecord.h"
 #include "platform/UnfinishedFile.h"
 
@@ -18,12 +17,17 @@ Result notReady(const QString &lines)
     return {.ready = false, .programEnded = false, .errorLines = lines};
 }
 
-// What the paths alone decide: the output is the source itself. The drive
-// is asked only after this, so this reason comes first.
+// What the paths alone decide: the output is the source itself, or its path
+// but for letter case, which is true on every drive. The drive is asked only
+// after this, so this reason comes first.
 QString refusalByPaths(const Movie &movie)
 {
-    if (Paths::FileKey(movie.output).match(Paths::FileKey(movie.source)) == Paths::Match::Same)
+    const Paths::FileKey output(movie.output);
+    const Paths::FileKey source(movie.source);
+    if (output.match(source) == Paths::Match::Same)
         return ErrorLines::sameFile(movie.label);
+    if (output.sameNameAsideFromCase(source))
+        return ErrorLines::sameFileCase(movie.label);
     return {};
 }
 
@@ -90,6 +94,8 @@ QString remarksOn(const UnfinishedFile::Moved &moved, const Movie &movie, const 
         lines += ErrorLines::olderLeft(temporary, moved.olderLeft);
     if (!moved.folderNotSynced.isEmpty())
         lines += ErrorLines::folderNotSynced(movie.output, moved.folderNotSynced);
+    if (moved.folderMoved)
+        lines += ErrorLines::folderMoved(movie.output, moved.movedTo);
     return lines;
 }
 
@@ -106,7 +112,7 @@ Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRe
     QString why;
     if (!unfinished.create(&why))
         return notReady(ErrorLines::tempFile(movie.label, why));
-    const FileStamp before = FileStamp::of(movie.output);
+    const FileStamp before = unfinished.standing();
     const QString refusalOfDrive = refusalBeforeRun(movie, queuedSources, written, unfinished, before);
     if (!refusalOfDrive.isEmpty())
         return notReady(refusalOfDrive);
@@ -124,13 +130,13 @@ Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRe
         return notReady(failureText(run) + ErrorLines::noOutput(movie.output));
     }
     // The tool's output says it finished: only the reason helps here.
-    if (!MovieContainer::isWholeFile(unfinished.path()))
-        return notReady(ErrorLines::cutOff(movie.output, FileSystem::driveIsFull(unfinished.folder())));
+    if (!unfinished.isWholeMovie())
+        return notReady(ErrorLines::cutOff(movie.output, unfinished.driveIsFull()));
 
     const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before);
     switch (moved.move) {
     case UnfinishedFile::Move::Done:
-        written.add(movie.output, movie.source);
+        written.add(moved.movedTo.isEmpty() ? movie.output : moved.movedTo, movie.source);
         return {.ready = true, .programEnded = false, .errorLines = remarksOn(moved, movie, unfinished.path())};
     case UnfinishedFile::Move::NotSynced:
         return notReady(ErrorLines::notSynced(movie.output, moved.why, unfinished.path()));

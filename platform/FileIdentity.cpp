@@ -11,6 +11,19 @@
 #include <sys/vfs.h>
 #endif
 
+#ifndef Q_OS_WIN
+namespace {
+bool numbersLastOn(const struct statfs &drive)
+{
+    // The kernel's own numbers for these file systems (linux/magic.h).
+    constexpr decltype(statfs::f_type) Fat = 0x4d44;
+    constexpr decltype(statfs::f_type) Exfat = 0x2011bab0;
+    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
+    return drive.f_type != Fat && drive.f_type != Exfat && drive.f_type != Fuse;
+}
+} // namespace
+#endif
+
 FileIdentity FileIdentity::of(const QString &path)
 {
     if (!Paths::isUsable(path))
@@ -53,16 +66,18 @@ bool FileIdentity::lastsOn(const QString &path)
     const QString name = QString::fromWCharArray(system);
     return !name.startsWith(QLatin1String("FAT"), Qt::CaseInsensitive) && name.compare(QLatin1String("exFAT"), Qt::CaseInsensitive) != 0;
 #else
-    // The kernel's own numbers for these file systems (linux/magic.h).
-    constexpr decltype(statfs::f_type) Fat = 0x4d44;
-    constexpr decltype(statfs::f_type) Exfat = 0x2011bab0;
-    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
     struct statfs drive;
-    if (::statfs(QFile::encodeName(path).constData(), &drive) != 0)
-        return true;
-    return drive.f_type != Fat && drive.f_type != Exfat && drive.f_type != Fuse;
+    return ::statfs(QFile::encodeName(path).constData(), &drive) != 0 || numbersLastOn(drive);
 #endif
 }
+
+#ifdef Q_OS_UNIX
+bool FileIdentity::lastsOnFolder(int folder)
+{
+    struct statfs drive;
+    return ::fstatfs(folder, &drive) != 0 || numbersLastOn(drive);
+}
+#endif
 
 size_t qHash(const FileIdentity &identity, size_t seed) noexcept
 {

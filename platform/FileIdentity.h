@@ -23,6 +23,10 @@ struct FileIdentity
     // and a FUSE driver may make its numbers up; every other drive keeps them.
     // A path whose drive cannot be asked counts as one that keeps them.
     static bool lastsOn(const QString &path);
+#ifdef Q_OS_UNIX
+    // The same for the drive of an open folder.
+    static bool lastsOnFolder(int folder);
+#endif
 
     friend bool operator==(const FileIdentity &a, const FileIdentity &b) = default;
 };

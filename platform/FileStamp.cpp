@@ -6,18 +6,20 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
 namespace {
 
 #ifdef Q_OS_UNIX
-FileStamp stampOf(const QString &path, bool followLinks)
+// `path` alone, or a name in the open folder `folder`.
+FileStamp stampOf(int folder, const QString &path, bool followLinks)
 {
     FileStamp stamp;
     struct stat info;
-    const QByteArray native = QFile::encodeName(path);
-    if (!Paths::isUsable(path) || (followLinks ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info)) != 0)
+    if (!Paths::isUsable(path)
+        || ::fstatat(folder, QFile::encodeName(path).constData(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return stamp;
     if (S_ISREG(info.st_mode))
         stamp.kind = FileStamp::Kind::File;
@@ -32,8 +34,16 @@ FileStamp stampOf(const QString &path, bool followLinks)
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     stamp.permissions = uint(info.st_mode & 0777);
     // A link's number is given by the drive it lies on, not the one it leads to.
-    stamp.identityLasts = FileIdentity::lastsOn(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path);
+    if (folder != AT_FDCWD)
+        stamp.identityLasts = FileIdentity::lastsOnFolder(folder);
+    else
+        stamp.identityLasts = FileIdentity::lastsOn(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path);
     return stamp;
+}
+
+FileStamp stampOf(const QString &path, bool followLinks)
+{
+    return stampOf(AT_FDCWD, path, followLinks);
 }
 #else
 FileStamp stampOf(const QString &path, bool followLinks)
@@ -70,6 +80,13 @@ FileStamp FileStamp::following(const QString &path)
 {
     return stampOf(path, true);
 }
+
+#ifdef Q_OS_UNIX
+FileStamp FileStamp::in(int folder, const QString &name)
+{
+    return stampOf(folder, name, false);
+}
+#endif
 
 uint FileStamp::permissionBits(QFileDevice::Permissions permissions)
 {

@@ -22,6 +22,10 @@ struct FileStamp
     static FileStamp of(const QString &path);
     // What the path leads to: links followed.
     static FileStamp following(const QString &path);
+#ifdef Q_OS_UNIX
+    // The name in the open folder `folder`, as of().
+    static FileStamp in(int folder, const QString &name);
+#endif
     // Qt's permission flags as the bits above.
     static uint permissionBits(QFileDevice::Permissions permissions);
 

@@ -57,9 +57,9 @@ QString longPathForm(const QString &path)
 } // namespace
 #endif
 
+#ifdef Q_OS_WIN
 bool replaceFile(const QString &from, const QString &to, QString *why)
 {
-#ifdef Q_OS_WIN
     const QString source = longPathForm(from);
     const QString target = longPathForm(to);
     // Write-through: the new name is on the disk when this returns.
@@ -69,14 +69,9 @@ bool replaceFile(const QString &from, const QString &to, QString *why)
         return true;
     if (why)
         *why = qt_error_string(int(::GetLastError()));
-#else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (why)
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-#endif
     return false;
 }
+#endif
 
 #ifdef Q_OS_WIN
 
@@ -172,6 +167,11 @@ int openRetrying(const QByteArray &path, int flags)
     return fd;
 }
 
+bool isNearlyFull(const struct statvfs &drive)
+{
+    return quint64(drive.f_bavail) * quint64(drive.f_frsize) < NearlyFullBytes;
+}
+
 // Syncs and closes `fd`; some drives report a failed write only on the close.
 bool syncAndClose(int fd, QString *why)
 {
@@ -186,20 +186,20 @@ bool syncAndClose(int fd, QString *why)
 }
 } // namespace
 
-bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays)
+bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, QString *why, bool *fromStays)
 {
     if (fromStays)
         *fromStays = false;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, source.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
     // Drives that cannot rename so (FUSE ones, some network shares): a new
     // hard link fails just as surely when the name is taken.
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        if (::link(source.constData(), target.constData()) == 0) {
-            if (::unlink(source.constData()) != 0) {
+        if (::linkat(folder, source.constData(), folder, target.constData(), 0) == 0) {
+            if (::unlinkat(folder, source.constData(), 0) != 0) {
                 if (fromStays)
                     *fromStays = true;
                 if (why)
@@ -212,9 +212,9 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, 
         // made in the moment between the two is still replaced.
         if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
             struct stat info;
-            if (::lstat(target.constData(), &info) == 0)
+            if (::fstatat(folder, target.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
                 error = EEXIST;
-            else if (::rename(source.constData(), target.constData()) == 0)
+            else if (::renameat(folder, source.constData(), folder, target.constData()) == 0)
                 return true;
             else
                 error = errno;
@@ -225,10 +225,9 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, 
     return false;
 }
 
-Exchange exchange(const QString &a, const QString &b, QString *why)
+Exchange exchangeAt(int folder, const QString &a, const QString &b, QString *why)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
-                    RENAME_EXCHANGE)
+    if (::renameat2(folder, QFile::encodeName(a).constData(), folder, QFile::encodeName(b).constData(), RENAME_EXCHANGE)
         == 0)
         return Exchange::Done;
     const int error = errno;
@@ -237,9 +236,26 @@ Exchange exchange(const QString &a, const QString &b, QString *why)
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;
 }
 
-bool syncFile(const QString &path, QString *why, std::optional<uint> permissionBits)
+bool replaceFileAt(int folder, const QString &from, const QString &to, QString *why)
 {
-    const int fd = openRetrying(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (::renameat(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (why)
+        *why = systemReason(errno);
+    return false;
+}
+
+bool removeAt(int folder, const QString &name, bool emptyFolder)
+{
+    return Paths::isUsable(name) && ::unlinkat(folder, QFile::encodeName(name).constData(), emptyFolder ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool syncFileAt(int folder, const QString &name, QString *why, std::optional<uint> permissionBits)
+{
+    int fd;
+    do {
+        fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (why)
             *why = systemReason(errno);
@@ -249,6 +265,35 @@ bool syncFile(const QString &path, QString *why, std::optional<uint> permissionB
     if (permissionBits)
         ::fchmod(fd, mode_t(*permissionBits & 0777));
     return syncAndClose(fd, why);
+}
+
+bool syncOpenFolder(int folder, QString *why)
+{
+    if (syncDescriptor(folder))
+        return true;
+    if (why)
+        *why = systemReason(errno);
+    return false;
+}
+
+bool replaceFile(const QString &from, const QString &to, QString *why)
+{
+    return replaceFileAt(AT_FDCWD, from, to, why);
+}
+
+bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays)
+{
+    return moveWithoutReplacingAt(AT_FDCWD, from, to, why, fromStays);
+}
+
+Exchange exchange(const QString &a, const QString &b, QString *why)
+{
+    return exchangeAt(AT_FDCWD, a, b, why);
+}
+
+bool syncFile(const QString &path, QString *why, std::optional<uint> permissionBits)
+{
+    return syncFileAt(AT_FDCWD, path, why, permissionBits);
 }
 
 bool syncFolder(const QString &folder, QString *why)
@@ -283,9 +328,13 @@ bool mayWrite(const QString &path)
 bool driveIsFull(const QString &folder)
 {
     struct statvfs drive;
-    if (::statvfs(QFile::encodeName(folder).constData(), &drive) != 0)
-        return false;
-    return quint64(drive.f_bavail) * quint64(drive.f_frsize) < NearlyFullBytes;
+    return ::statvfs(QFile::encodeName(folder).constData(), &drive) == 0 && isNearlyFull(drive);
+}
+
+bool driveIsFullAt(int folder)
+{
+    struct statvfs drive;
+    return ::fstatvfs(folder, &drive) == 0 && isNearlyFull(drive);
 }
 
 #endif

@@ -37,6 +37,21 @@ bool syncFolder(const QString &folder, QString *why = nullptr);
 #ifdef Q_OS_UNIX
 // The same for a file already open.
 bool syncDescriptor(int fd);
+
+// The steps above on names in the open folder `folder` (AT_FDCWD: as paths),
+// so that a folder moved or replaced meanwhile is still the one reached.
+bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, QString *why = nullptr,
+                            bool *fromStays = nullptr);
+Exchange exchangeAt(int folder, const QString &a, const QString &b, QString *why = nullptr);
+bool replaceFileAt(int folder, const QString &from, const QString &to, QString *why = nullptr);
+bool syncFileAt(int folder, const QString &name, QString *why = nullptr,
+                std::optional<uint> permissionBits = std::nullopt);
+// Removes a file, or with `emptyFolder` an empty folder; false when it could not.
+bool removeAt(int folder, const QString &name, bool emptyFolder = false);
+// Brings the names in an open folder to the disk; false with the system's reason.
+bool syncOpenFolder(int folder, QString *why = nullptr);
+// Whether the drive holding the open folder has next to no room left.
+bool driveIsFullAt(int folder);
 #endif
 // Whether the name of `path` is short enough for the drive its folder is on.
 bool nameFits(const QString &path);

@@ -162,13 +162,13 @@ QByteArray readAt(int fd, qint64 offset, qint64 length)
     return bytes;
 }
 
-bool checkFile(const QString &path)
+bool checkFile(int folder, const QString &path)
 {
     // Non-blocking and not following a link: only the file the tool wrote counts,
     // and a pipe put in its place must not hold the batch.
     int fd;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(folder, QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
@@ -221,9 +221,21 @@ bool isWhole(Kind kind, qint64 size, const Reader &read)
     return kind == Kind::Mp4 ? isWholeMp4(size, read) : isWholeMatroska(size, read);
 }
 
+#ifdef Q_OS_UNIX
+bool isWholeFile(const QString &path)
+{
+    return checkFile(AT_FDCWD, path);
+}
+
+bool isWholeFileIn(int folder, const QString &name)
+{
+    return checkFile(folder, name);
+}
+#else
 bool isWholeFile(const QString &path)
 {
     return checkFile(path);
 }
+#endif
 
 } // namespace MovieContainer

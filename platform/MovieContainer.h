@@ -27,5 +27,9 @@ bool isWhole(Kind kind, qint64 size, const Reader &read);
 
 // Checks a regular file (not a link), of the kind its extension names.
 bool isWholeFile(const QString &path);
+#ifdef Q_OS_UNIX
+// The same for a name in the open folder `folder`.
+bool isWholeFileIn(int folder, const QString &name);
+#endif
 
 } // namespace MovieContainer

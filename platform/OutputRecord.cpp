@@ -2,13 +2,16 @@
 
 namespace {
 
-// The very source a movie was written for: the same path to the same file,
-// not changed since. A freed inode that another file took, or another movie
-// copied to the same path, is another source. Where the drive numbers its
-// files anew, path, size and time alone tell.
-bool sameSource(const QString &path, const FileStamp &stamp, const QString &otherPath, const FileStamp &other)
+// The very file a movie was written for, not changed since: the same path
+// with links resolved, or the same number where the drive keeps numbers. A
+// freed inode that another file took, or another movie copied to the same
+// path, is another source. Where the drive numbers its files anew, path,
+// size and time alone tell.
+bool sameSource(const QString &file, const FileStamp &stamp, const QString &otherFile, const FileStamp &other)
 {
-    return path == otherPath && stamp.kind == FileStamp::Kind::File && stamp.sameFileUnchanged(other);
+    if (stamp.kind != FileStamp::Kind::File || !stamp.sameFileUnchanged(other))
+        return false;
+    return file == otherFile || (stamp.identityLasts && other.identityLasts);
 }
 
 } // namespace
@@ -20,14 +23,20 @@ OutputRecord::Claim OutputRecord::claimOf(const Paths::FileKey &key, const QStri
     if (m_outputs.match(key, probe) == Paths::Match::None)
         return Claim::Free;
     const FileStamp sourceNow = FileStamp::following(source);
+    const QString sourceFile = Paths::canonicalPath(source);
+    const FileStamp standing = FileStamp::following(key.path());
     Paths::Match other = Paths::Match::None;
     for (const Written &written : m_written) {
         const Paths::Match match = key.match(written.output, probe, Paths::Taken::Earlier);
-        if (match == Paths::Match::None || sameSource(written.sourcePath, written.source, source, sourceNow))
+        if (match == Paths::Match::None || sameSource(written.sourceFile, written.source, sourceFile, sourceNow))
+            continue;
+        // A movie deleted since, or replaced, counts no more: its number may be another file's by now.
+        if (!standing.sameFileUnchanged(written.movie)
+            && !FileStamp::following(written.output.path()).sameFileUnchanged(written.movie))
             continue;
         // An edited file and another card's movie at the same path look alike.
         if (match == Paths::Match::Same)
-            return written.sourcePath == source ? Claim::ChangedSource : Claim::OtherSource;
+            return written.sourceFile == sourceFile ? Claim::ChangedSource : Claim::OtherSource;
         other = match;
     }
     return other == Paths::Match::None ? Claim::OwnMovie : Claim::OtherSourceLetterCase;
@@ -37,7 +46,10 @@ void OutputRecord::add(const QString &output, const QString &source)
 {
     const Paths::FileKey key(output);
     m_outputs.insert(key);
-    m_written.push_back({key, source, FileStamp::following(source)});
+    m_written.push_back({.output = key,
+                         .movie = FileStamp::following(output),
+                         .sourceFile = Paths::canonicalPath(source),
+                         .source = FileStamp::following(source)});
 }
 
 void OutputRecord::clear()

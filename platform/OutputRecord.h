@@ -8,7 +8,9 @@
 #include <vector>
 
 // The movies one list has written, each with the source it was written for,
-// so that no movie of the list replaces another source's movie.
+// so that no movie of the list replaces another source's movie. A written
+// movie counts while it is the file written; a source is the same source
+// while it is the same file, unchanged, under any spelling of its path.
 class OutputRecord
 {
 public:
@@ -30,7 +32,8 @@ private:
     struct Written
     {
         Paths::FileKey output;
-        QString sourcePath;
+        FileStamp movie; // as written
+        QString sourceFile; // links resolved
         FileStamp source;
     };
 

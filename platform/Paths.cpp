@@ -61,6 +61,11 @@ bool isUsable(const QString &path)
     return !path.isEmpty() && !path.contains(QChar(0));
 }
 
+QString canonicalPath(const QString &path)
+{
+    return isUsable(path) ? canonical(path) : QString();
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     return FileKey(a).sameFileAs(FileKey(b));
@@ -80,10 +85,14 @@ FileKey::FileKey(const QString &path)
     m_identity = FileIdentity::of(path);
     m_folder = FileIdentity::of(m_folderPath);
     m_folderExists = m_folder.exists;
-    m_device = m_folder.device;
     m_numbersLast = FileIdentity::lastsOn(m_folderPath);
     m_exactFileName = file.fileName();
     m_fileName = m_exactFileName.toCaseFolded();
+}
+
+QString FileKey::path() const
+{
+    return m_usable ? join(m_folderPath, m_exactFileName) : QString();
 }
 
 Match FileKey::match(const FileKey &other, const FolderProbe *probe, Taken otherTaken) const
@@ -110,11 +119,11 @@ void FileSet::insert(const FileKey &file)
     if (!file.m_folderExists)
         return;
     Folder &folder = m_folders[file.m_folderPath];
-    folder.device = file.m_device;
+    m_foldersByName[file.m_fileName].insert(file.m_folderPath);
     if (numbersHold)
         folder.identity = file.m_folder;
+    folder.numbersLast = file.m_numbersLast;
     folder.exactNames.insert(file.m_exactFileName);
-    folder.names.insert(file.m_fileName);
 }
 
 Match FileSet::matchByKeys(const FileKey &file) const
@@ -134,16 +143,20 @@ Match FileSet::matchThroughProbe(const FileKey &file, const FolderProbe &probe) 
     if (!file.m_usable || !file.m_folderExists)
         return Match::None;
     Match found = Match::None;
-    // Only a folder on the same drive can be the file's folder under another
-    // spelling or mount; one with the very same number was found by its keys.
-    for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
-        if (folder->device != file.m_device || (folder->identity.exists && folder->identity == file.m_folder)
-            || !probe.isSeenIn(folder.key()))
+    // Only folders that hold the name are asked. A folder on another device can
+    // be this one all the same: a FUSE pass-through (bindfs, mergerfs) or a
+    // network share of a folder of this machine has a device of its own.
+    for (const QString &path : m_foldersByName.value(file.m_fileName)) {
+        const auto folder = m_folders.constFind(path);
+        // On the same drive, where numbers last, a folder's number tells: the
+        // same folder was found by its keys, and another number is another folder.
+        if ((folder->numbersLast && file.m_numbersLast && folder->identity.exists
+             && folder->identity.device == file.m_folder.device)
+            || !probe.isSeenIn(path))
             continue;
         if (folder->exactNames.contains(file.m_exactFileName))
             return Match::Same;
-        if (folder->names.contains(file.m_fileName))
-            found = Match::LetterCase;
+        found = Match::LetterCase;
     }
     return found;
 }

@@ -23,6 +23,10 @@ bool isAbsolute(const QString &path);
 // holding no NUL, which the system would take as the end of the path.
 bool isUsable(const QString &path);
 
+// The path as the file system sees it: links, "//" and "/./" resolved (those
+// of its folder when the file does not exist).
+QString canonicalPath(const QString &path);
+
 // Whether two paths name the same file: their canonical forms (links, "//"
 // and "/./" resolved) are equal under the program's one text comparison, or
 // both exist and the file system says they are one file, or their folders
@@ -60,11 +64,15 @@ class FileKey
 {
 public:
     explicit FileKey(const QString &path);
+    // The absolute path it was worked out from.
+    QString path() const;
     bool sameFileAs(const FileKey &other) const { return match(other) != Match::None; }
     // With a probe made in this path's folder, letter case is settled by the
     // drive, and a folder reached by another spelling or mount is found.
     // This key is taken now; `other` when `otherTaken` says.
     Match match(const FileKey &other, const FolderProbe *probe = nullptr, Taken otherTaken = Taken::Now) const;
+    // Whether the two paths are one path but for letter case, by their names alone.
+    bool sameNameAsideFromCase(const FileKey &other) const { return m_usable && other.m_usable && m_name == other.m_name; }
 
 private:
     friend class FileSet;
@@ -74,7 +82,6 @@ private:
     QString m_exactName;
     FileIdentity m_identity;
     FileIdentity m_folder;
-    quint64 m_device = 0; // of the folder, to tell which folders a probe may find
     bool m_folderExists = false;
     bool m_numbersLast = true; // see FileIdentity::lastsOn()
     QString m_folderPath;
@@ -98,10 +105,9 @@ private:
 
     struct Folder
     {
-        quint64 device = 0;
         FileIdentity identity; // none where it may have been given to another folder since
+        bool numbersLast = true; // see FileIdentity::lastsOn()
         QSet<QString> exactNames;
-        QSet<QString> names;
     };
 
     bool m_numbersHold; // every file number inserted still names its file
@@ -111,6 +117,7 @@ private:
     QSet<std::pair<FileIdentity, QString>> m_entries;
     QSet<std::pair<FileIdentity, QString>> m_exactEntries;
     QHash<QString, Folder> m_folders;
+    QHash<QString, QSet<QString>> m_foldersByName; // folded file name: the folders that hold it
 };
 
 } // namespace Paths

@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 #include "platform/RandomName.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,24 +16,23 @@ namespace {
 constexpr qsizetype LongestName = 255;
 constexpr qsizetype RandomLength = 10;
 
-// <folder>/<base><tag><random><extension>, from <folder>/<base><extension>.
-QString unfinishedName(const QString &finalPath)
+// <base><tag><random><extension>, from <base><extension>.
+QString unfinishedName(const QString &finalName)
 {
-    const QFileInfo file(finalPath);
-    const QString name = file.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString base = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? finalName.left(dot) : finalName;
+    const QString extension = dot > 0 ? finalName.mid(dot) : QString();
     const QString added = QLatin1String(UnfinishedFile::Tag) + RandomName::make(RandomLength) + extension;
     while (!base.isEmpty() && QFile::encodeName(base + added).size() > LongestName)
         base.chop(1);
-    return Paths::join(file.path(), base + added);
+    return base + added;
 }
 
 } // namespace
 
 UnfinishedFile::UnfinishedFile(const QString &finalPath)
     : m_finalPath(finalPath)
+    , m_finalName(QFileInfo(finalPath).fileName())
 {
 }
 
@@ -49,20 +47,22 @@ bool UnfinishedFile::create(QString *why)
         *why = QFile::tr("the path cannot be used");
         return false;
     }
+    if (!m_folder.hold(folder(), why))
+        return false;
     // Another name on the rare clash: a file that is already there is never taken over.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = unfinishedName(m_finalPath);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_path = candidate;
+        const QString name = unfinishedName(m_finalName);
+        switch (m_folder.makeFile(name, why)) {
+        case HeldFolder::Made::Done:
+            m_name = name;
+            m_path = Paths::join(folder(), name);
             m_made = true;
-            m_folder = FileStamp::of(folder());
             return true;
-        }
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        case HeldFolder::Made::Taken:
             continue;
-        *why = file.errorString();
-        return false;
+        case HeldFolder::Made::Failed:
+            return false;
+        }
     }
     *why = QFile::tr("no free name for it");
     return false;
@@ -77,28 +77,45 @@ bool UnfinishedFile::hasContent() const
 {
     if (!m_made)
         return false;
-    const FileStamp stamp = FileStamp::of(m_path);
+    const FileStamp stamp = m_folder.stamp(m_name);
     return stamp.kind == FileStamp::Kind::File && stamp.size > 0;
+}
+
+bool UnfinishedFile::isWholeMovie() const
+{
+    return m_made && m_folder.isWholeMovie(m_name);
+}
+
+FileStamp UnfinishedFile::standing() const
+{
+    return m_folder.stamp(m_finalName);
+}
+
+bool UnfinishedFile::driveIsFull() const
+{
+    return m_folder.driveIsFull();
 }
 
 bool UnfinishedFile::isSeenIn(const QString &folder) const
 {
-    return m_made && FileStamp::of(Paths::join(folder, QFileInfo(m_path).fileName())).exists();
+    return m_made && FileStamp::of(Paths::join(folder, m_name)).exists();
 }
 
 bool UnfinishedFile::ignoresLetterCase() const
 {
     // The name's tag is in small letters, so its capitals are another spelling.
-    const QFileInfo file(m_path);
-    return m_made && FileStamp::of(Paths::join(file.absolutePath(), file.fileName().toUpper())).exists();
+    return m_made && m_folder.stamp(m_name.toUpper()).exists();
 }
 
 bool UnfinishedFile::folderMoved() const
 {
-    const FileStamp now = FileStamp::of(folder());
-    if (now.kind != FileStamp::Kind::Folder)
-        return true;
-    return now.identityLasts && m_folder.identityLasts && now.identity != m_folder.identity;
+    if (!m_made)
+        return false;
+    const FileStamp held = m_folder.stamp(m_name);
+    if (!held.exists())
+        return false;
+    const FileStamp seen = FileStamp::of(m_path);
+    return !seen.exists() || (held.identityLasts && seen.identityLasts && held.identity != seen.identity);
 }
 
 UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
@@ -109,46 +126,53 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
     if (before.kind == FileStamp::Kind::File)
         permissions = before.permissions;
     QString why;
-    if (!FileSystem::syncFile(m_path, &why, permissions))
+    if (!m_folder.syncFile(m_name, &why, permissions))
         return keep(Move::NotSynced, why);
-    Moved moved = before.exists() ? replaceNoted(before) : moveToFreeName();
-    if (moved.move != Move::Done)
-        return moved;
+    const bool moved = folderMoved();
+    Moved result = before.exists() ? replaceNoted(before) : moveToFreeName();
+    if (result.move != Move::Done)
+        return result;
     m_made = false;
-    if (!FileSystem::syncFolder(folder(), &why))
-        moved.folderNotSynced = why;
-    return moved;
+    if (moved) {
+        result.folderMoved = true;
+        const QString now = m_folder.whereNow();
+        if (!now.isEmpty())
+            result.movedTo = Paths::join(now, m_finalName);
+    }
+    if (!m_folder.sync(&why))
+        result.folderNotSynced = why;
+    return result;
 }
 
 UnfinishedFile::Moved UnfinishedFile::moveToFreeName()
 {
     Moved moved;
     bool ownNameStays = false;
-    if (FileSystem::moveWithoutReplacing(m_path, m_finalPath, &moved.why, &ownNameStays)) {
+    if (m_folder.moveWithoutReplacing(m_name, m_finalName, &moved.why, &ownNameStays)) {
         moved.move = Move::Done;
         if (ownNameStays)
             moved.ownNameLeft = moved.why;
         moved.why.clear();
         return moved;
     }
-    return keep(FileStamp::of(m_finalPath).exists() ? Move::TakenMeanwhile : Move::Refused, moved.why);
+    return keep(standing().exists() ? Move::TakenMeanwhile : Move::Refused, moved.why);
 }
 
 UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
 {
     QString why;
-    switch (FileSystem::exchange(m_path, m_finalPath, &why)) {
+    switch (m_folder.exchange(m_name, m_finalName, &why)) {
     case FileSystem::Exchange::Done: {
         // The two names swapped in one step: what had the final name is now
         // under this file's name, where it is checked with nothing replaced yet.
         Moved moved;
         moved.move = Move::Done;
-        if (!FileStamp::of(m_path).sameFileUnchanged(before)) {
-            if (FileSystem::exchange(m_path, m_finalPath, &why) == FileSystem::Exchange::Done)
+        if (!m_folder.stamp(m_name).sameFileUnchanged(before)) {
+            if (m_folder.exchange(m_name, m_finalName, &why) == FileSystem::Exchange::Done)
                 return keep(Move::TakenMeanwhile, {});
             // Could not be swapped back: the movie has the final name, the other file this one.
             moved.olderLeft = why;
-        } else if (!FileSystem::removeFile(m_path)) {
+        } else if (!m_folder.removeFile(m_name)) {
             moved.olderLeft = QFile::tr("it could not be removed");
         }
         return moved;
@@ -159,12 +183,12 @@ UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
     }
     // Without an exchange: a fresh look, then the rename. A file put there in
     // the moment between the two is replaced.
-    const FileStamp now = FileStamp::of(m_finalPath);
+    const FileStamp now = standing();
     if (!now.exists())
         return moveToFreeName(); // the older file is gone: nothing is replaced
     if (!now.sameFileUnchanged(before))
         return keep(Move::TakenMeanwhile, {});
-    if (!FileSystem::replaceFile(m_path, m_finalPath, &why))
+    if (!m_folder.replace(m_name, m_finalName, &why))
         return keep(Move::Refused, why);
     Moved moved;
     moved.move = Move::Done;
@@ -185,13 +209,12 @@ void UnfinishedFile::remove()
     if (!m_made)
         return;
     m_made = false;
-    // Through a folder put in its place, the name could reach a file of someone else's.
-    if (folderMoved())
-        return;
-    if (FileStamp::of(m_path).kind == FileStamp::Kind::Folder)
-        QDir().rmdir(m_path);
+    // In the held folder the name is the one this file was made under, wherever
+    // the folder is now: a tool may have put an empty folder there instead.
+    if (m_folder.stamp(m_name).kind == FileStamp::Kind::Folder)
+        m_folder.removeEmptyFolder(m_name);
     else
-        FileSystem::removeFile(m_path);
+        m_folder.removeFile(m_name);
 }
 
 bool UnfinishedFile::isUnfinishedName(const QString &fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/HeldFolder.h"
 #include "platform/Paths.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 // in the same folder, with the same extension (the tool picks the container
 // by it), named so that it cannot be a user's file. Made here, exclusively,
 // so the program knows it is its own; removed when it goes out of scope
-// unless it was given the final name or kept.
+// unless it was given the final name or kept. Its folder is held from its
+// making on, and every later step is taken in that folder, wherever it is
+// moved or whatever is put at its path meanwhile.
 class UnfinishedFile : public Paths::FolderProbe
 {
 public:
@@ -37,6 +40,11 @@ public:
         QString ownNameLeft;
         // or the file that had the final name has its own name now (the reason).
         QString olderLeft;
+        // Its folder was moved or replaced at its path since it was made: the
+        // movie took its name in the folder it was made in,
+        bool folderMoved = false;
+        // which is now here, when the system can tell.
+        QString movedTo;
     };
 
     explicit UnfinishedFile(const QString &finalPath);
@@ -51,12 +59,19 @@ public:
     QString folder() const;
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
+    // A whole movie container of its extension's kind (MovieContainer).
+    bool isWholeMovie() const;
+    // What has the final name in its folder now.
+    FileStamp standing() const;
+    // Whether the drive it is on has next to no room left.
+    bool driveIsFull() const;
 
     bool isSeenIn(const QString &folder) const override;
     bool ignoresLetterCase() const override;
 
     // Whether the folder it was made in has been moved, or something else put
-    // in its place, since: then it is no longer where it was made.
+    // in its place, since: it is still in the folder it was made in, but no
+    // longer seen through the folder's path.
     bool folderMoved() const;
 
     // Brings it to the disk with the permissions of what stood under the final
@@ -77,7 +92,9 @@ private:
     Moved replaceNoted(const FileStamp &before);
 
     QString m_finalPath;
+    QString m_finalName;
     QString m_path;
-    FileStamp m_folder; // as it was when the file was made
+    QString m_name;
+    HeldFolder m_folder;
     bool m_made = false;
 };

@@ -58,7 +58,9 @@ private slots:
         ROW(ltErrNameTooLong, "not converted because the name of its output file is too long for the drive");
         ROW(ltErrNoFolder, "No folder chosen for converted movies");
         ROW(ltErrNoOutput, "no output file was written");
+        ROW(ltErrMovieNowAt, "the converted movie is now under this name");
         ROW(ltErrNotSynced, "the converted movie could not be brought safely to the drive");
+        ROW(ltErrFolderMoved, "the output folder was moved or replaced while the movie was converted, so the movie took its name in the folder where it was made and is not at this path");
         ROW(ltErrOlderLeft, "the file that had the name of the converted movie before was kept under this name");
         ROW(ltErrOutputFolder, "not converted because a folder has the name of its output file");
         ROW(ltErrOutputNotFile, "not converted because something that is not a file has the name of its output file");
