@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 namespace {
 
 const QString Preset = QStringLiteral("Very Fast 480p30");
@@ -194,7 +196,10 @@ Figure overheadFigure(const BenchOptions &options)
     const int large = 4000;
     Figure figure;
     figure.number = 2;
-    figure.title = QStringLiteral("per-movie overhead with a stand-in tool (queues of %1 and %2)").arg(small).arg(large);
+    figure.title = QStringLiteral("per-movie overhead with a stand-in tool (queues of %1 and %2, "
+                                  "all in one folder and each in a folder of its own)")
+                       .arg(small)
+                       .arg(large);
 
     const QString tool = helperProgram(QStringLiteral("qvt-bench-standin"));
     if (!QFileInfo(tool).isExecutable()) {
@@ -203,63 +208,82 @@ Figure overheadFigure(const BenchOptions &options)
     }
     const bool autoCrop = programSetup().autoCrop;
 
-    // Sources that exist, so the batch's checks of its paths see real files.
+    // Sources that exist, so the batch's checks of its paths see real files. The
+    // same names twice: all in one folder, and each in a folder of its own, since
+    // the batch's work may grow with the number of folders that hold sources.
+    // Numbered folders keep the sorted queue in the order given.
     const QString folder = options.workFolder + QStringLiteral("/queue");
+    const QString apartFolder = options.workFolder + QStringLiteral("/queue-apart");
     QStringList names;
     for (int i = 1; i <= large; ++i)
         names.append(QStringLiteral("movie %1.mp4").arg(i, 4, 10, QLatin1Char('0')));
-    if (!writeFiles(folder, names)) {
+    QStringList sources;
+    QStringList apartSources;
+    bool written = writeFiles(folder, names);
+    for (qsizetype i = 0; written && i < names.size(); ++i) {
+        const QString own = apartFolder + QStringLiteral("/%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        written = writeFiles(own, {names.at(i)});
+        sources.append(folder + QLatin1Char('/') + names.at(i));
+        apartSources.append(own + QLatin1Char('/') + names.at(i));
+    }
+    if (!written) {
         figure.error = QStringLiteral("could not write the queued files");
         return figure;
     }
-    QStringList sources;
-    for (const QString &name : names)
-        sources.append(folder + QLatin1Char('/') + name);
     const QStringList smallQueue = sources.mid(0, small);
+    const QStringList smallApart = apartSources.mid(0, small);
     const QString out = options.workFolder + QStringLiteral("/out");
 
     QList<double> batchSmall;
     QList<double> loopSmall;
     QList<double> batchLarge;
+    QList<double> batchSmallApart;
+    QList<double> batchLargeApart;
+    // The runs of a round, in order. Each ratio's two sides run next to each other,
+    // and odd rounds go backwards, so a drift of the machine weighs on both sides
+    // alike. One loop serves both layouts: the stand-in never reads its source.
+    struct Step
+    {
+        std::function<Run()> run;
+        QList<double> *times;
+    };
+    const QList<Step> steps = {
+        {[&] { return batchRun(tool, apartSources, out); }, &batchLargeApart},
+        {[&] { return batchRun(tool, smallApart, out); }, &batchSmallApart},
+        {[&] { return loopRun(tool, autoCrop, smallQueue, out, true); }, &loopSmall},
+        {[&] { return batchRun(tool, smallQueue, out); }, &batchSmall},
+        {[&] { return batchRun(tool, sources, out); }, &batchLarge},
+    };
     for (int i = 0; i < options.repeats; ++i) {
-        // Each large batch runs right beside the small batch it is divided by. The order
-        // turns every round so a drift of the machine weighs on both sides of each ratio alike.
-        const auto runSmallBatch = [&] { return batchRun(tool, smallQueue, out); };
-        const auto runSmallLoop = [&] { return loopRun(tool, autoCrop, smallQueue, out, true); };
-        const auto runLargeBatch = [&] { return batchRun(tool, sources, out); };
-        Run smallBatch;
-        Run smallLoop;
-        Run largeBatch;
-        if (i % 2) {
-            largeBatch = runLargeBatch();
-            smallBatch = runSmallBatch();
-            smallLoop = runSmallLoop();
-        } else {
-            smallLoop = runSmallLoop();
-            smallBatch = runSmallBatch();
-            largeBatch = runLargeBatch();
-        }
-        for (const Run *run : {&smallBatch, &smallLoop, &largeBatch}) {
-            if (!run->error.isEmpty()) {
-                figure.error = run->error;
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            const Step &step = steps.at(i % 2 ? steps.size() - 1 - k : k);
+            const Run run = step.run();
+            if (!run.error.isEmpty()) {
+                figure.error = run.error;
                 return figure;
             }
+            step.times->append(run.milliseconds);
         }
-        batchSmall.append(smallBatch.milliseconds);
-        loopSmall.append(smallLoop.milliseconds);
-        batchLarge.append(largeBatch.milliseconds);
     }
     const double bs = median(batchSmall);
     const double ls = median(loopSmall);
     const double bl = median(batchLarge);
+    const QString apart = QStringLiteral(", a folder each");
     figure.times = {QStringLiteral("batch(%1) ").arg(small) + seconds(bs),
                     QStringLiteral("loop(%1) ").arg(small) + seconds(ls),
                     QStringLiteral("batch(%1) ").arg(large) + seconds(bl),
                     QStringLiteral("batch %1 ms/movie, loop %2 ms/movie")
                         .arg(bs / small, 0, 'f', 2)
-                        .arg(ls / small, 0, 'f', 2)};
-    figure.ratios = {pairedRatio(QStringLiteral("batch/loop at %1").arg(small), batchSmall, loopSmall, 1.5),
-                     pairedRatio(QStringLiteral("batch %1/%2").arg(large).arg(small), batchLarge, batchSmall, 4.4)};
+                        .arg(ls / small, 0, 'f', 2),
+                    QStringLiteral("batch(%1%2) ").arg(small).arg(apart) + seconds(median(batchSmallApart)),
+                    QStringLiteral("batch(%1%2) ").arg(large).arg(apart) + seconds(median(batchLargeApart))};
+    figure.ratios = {
+        pairedRatio(QStringLiteral("batch/loop at %1").arg(small), batchSmall, loopSmall, 1.5),
+        pairedRatio(QStringLiteral("batch %1/%2").arg(large).arg(small), batchLarge, batchSmall, 4.4),
+        pairedRatio(QStringLiteral("batch/loop at %1%2").arg(small).arg(apart), batchSmallApart, loopSmall, 1.5),
+        pairedRatio(QStringLiteral("batch %1/%2%3").arg(large).arg(small).arg(apart), batchLargeApart,
+                    batchSmallApart, 4.4)};
     QDir(folder).removeRecursively();
+    QDir(apartFolder).removeRecursively();
     return figure;
 }
