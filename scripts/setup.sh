@@ -3,7 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-packages=(cmake g++ make qt6-base-dev libgl-dev handbrake-cli ffmpeg openssl exfatprogs exfat-fuse)
+packages=(cmake g++ make qt6-base-dev libgl-dev handbrake-cli ffmpeg openssl exfatprogs exfat-fuse bindfs mergerfs)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

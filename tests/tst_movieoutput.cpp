@@ -22,6 +22,13 @@ namespace {
 
 enum class Drive { Plain, Tmpfs, Exfat };
 
+// What the tool does in a linked output folder.
+enum class InLink { Fails, Refused, Exit0, FillsDrive, Writes };
+
+// How the output folder is moved while the tool runs, after the tool wrote
+// its movie, or nothing (`writes` false).
+enum class Move { Rename, RenameAndNew, SwapForLink };
+
 // What happens to the older movie under the final name while the tool runs.
 enum class During { Nothing, Deleted, Replaced };
 
@@ -214,6 +221,180 @@ private slots:
         QCOMPARE(contentOf(b), expected == FileSystem::Exchange::Done ? QByteArray("a") : QByteArray("b"));
         QCOMPARE(FileIdentity::lastsOn(a), numbersLast);
         QCOMPARE(FileIdentity::lastsOn(folder), numbersLast);
+    }
+
+    // ~/Videos as a link to a folder on another drive: a folder like any
+    // other. The temporary goes whatever happens, and the reason is the real one.
+    void linkedOutputFolder_data()
+    {
+        QTest::addColumn<InLink>("tool");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("errorLines"); // "@": the output through the link
+
+        QTest::newRow("the tool fails") << InLink::Fails << false << QStringLiteral("Error 1\rno luck\r");
+        QTest::newRow("refused before the run")
+            << InLink::Refused << false
+            << QStringLiteral("'LABEL': not converted because a folder has the name of its output file.\r");
+        QTest::newRow("exit 0 without output")
+            << InLink::Exit0 << false << QStringLiteral("Error 0\rnothing to do\r'@': no output file was written.\r");
+        QTest::newRow("a full drive")
+            << InLink::FillsDrive << false
+            << QStringLiteral("'@': the converted movie is incomplete because the drive is full, so it was not kept.\r");
+        QTest::newRow("a good movie") << InLink::Writes << true << QString();
+    }
+
+    void linkedOutputFolder()
+    {
+        QFETCH(InLink, tool);
+        QFETCH(bool, ready);
+        QFETCH(QString, errorLines);
+
+        QTemporaryDir work;
+        const QString real = work.filePath(QStringLiteral("drive/Videos"));
+        SmallFileSystem small;
+        if (tool == InLink::FillsDrive) {
+            QString why;
+            if (!small.mount(real, 2048, &why))
+                QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
+        }
+        QVERIFY(QDir().mkpath(real));
+        const QString linked = work.filePath(QStringLiteral("Videos"));
+        QVERIFY(QFile::link(real, linked));
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(write(source, "source"));
+        const QString output = linked + QStringLiteral("/clip.m4v");
+        if (tool == InLink::Refused)
+            QVERIFY(QDir().mkpath(output));
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+
+        OutputRecord written;
+        bool ran = false;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = QStringLiteral("LABEL"), .source = source, .output = output}, Paths::FileSet(), written,
+            [&](const QString &path) {
+                ran = true;
+                MovieOutput::ToolRun run{.programEnded = false, .exitCode = 0, .output = {}};
+                switch (tool) {
+                case InLink::Fails:
+                    write(path, "the start of a movie");
+                    run.exitCode = 1;
+                    run.output = QStringLiteral("no luck");
+                    break;
+                case InLink::Exit0:
+                    run.output = QStringLiteral("nothing to do");
+                    break;
+                case InLink::FillsDrive: {
+                    // An MP4 whose movie data never ends: what the tool leaves on a full drive.
+                    QFile file(path);
+                    file.open(QIODevice::WriteOnly);
+                    file.write(movie.left(32));
+                    const QByteArray block(64 * 1024, 'x');
+                    while (file.write(block) == block.size() && file.flush()) {
+                    }
+                    break;
+                }
+                case InLink::Refused:
+                case InLink::Writes:
+                    write(path, movie);
+                    break;
+                }
+                return run;
+            });
+
+        QCOMPARE(ran, tool != InLink::Refused);
+        QCOMPARE(result.ready, ready);
+        QCOMPARE(result.errorLines, QString(errorLines).replace(QLatin1Char('@'), output));
+        QStringList expected;
+        if (ready || tool == InLink::Refused)
+            expected.append(QStringLiteral("clip.m4v"));
+        QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
+        if (ready)
+            QCOMPARE(contentOf(output), movie);
+        // Nothing of the cut-off movie keeps the drive full for the next one.
+        if (tool == InLink::FillsDrive)
+            QVERIFY(!FileSystem::driveIsFull(real));
+    }
+
+    // The output folder moved while the tool runs: the movie takes its name in
+    // the folder it was made in, and nothing is written or removed through
+    // the path, which names another folder by then.
+    void folderMovedDuringTheRun_data()
+    {
+        QTest::addColumn<Drive>("drive");
+        QTest::addColumn<Move>("move");
+        QTest::addColumn<bool>("writes");
+        for (const Drive drive : {Drive::Plain, Drive::Exfat}) {
+            const char *on = drive == Drive::Plain ? "plain" : "exFAT";
+            QTest::addRow("%s: renamed", on) << drive << Move::Rename << true;
+            QTest::addRow("%s: renamed, and a new folder made under its name", on) << drive << Move::RenameAndNew << true;
+            QTest::addRow("%s: renamed before the tool wrote anything", on) << drive << Move::Rename << false;
+        }
+        // exFAT has no links.
+        QTest::newRow("plain: swapped for a link") << Drive::Plain << Move::SwapForLink << true;
+        QTest::newRow("plain: swapped for a link before the tool wrote anything") << Drive::Plain << Move::SwapForLink << false;
+    }
+
+    void folderMovedDuringTheRun()
+    {
+        QFETCH(Drive, drive);
+        QFETCH(Move, move);
+        QFETCH(bool, writes);
+
+        const DriveFolder place(drive);
+        if (!place.whyNot().isEmpty())
+            QSKIP(qPrintable(place.whyNot()));
+        const QString out = place.folder() + QStringLiteral("/out");
+        const QString moved = place.folder() + QStringLiteral("/out.moved");
+        const QString elsewhere = place.folder() + QStringLiteral("/out.elsewhere");
+        QVERIFY(QDir().mkpath(out));
+        const QString source = place.work() + QStringLiteral("/clip.mp4");
+        QVERIFY(write(source, "source"));
+        const QString output = out + QStringLiteral("/clip.m4v");
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+
+        QString temporary;
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = source, .source = source, .output = output}, Paths::FileSet(), written, [&](const QString &path) {
+                temporary = path;
+                if (writes)
+                    write(path, movie);
+                QDir().rename(out, moved);
+                if (move == Move::RenameAndNew)
+                    QDir().mkpath(out);
+                if (move == Move::SwapForLink)
+                    QDir().mkpath(elsewhere), QFile::link(elsewhere, out);
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+            });
+
+        const QString now = moved + QStringLiteral("/clip.m4v");
+        QCOMPARE(result.ready, writes);
+        if (writes) {
+            QCOMPARE(result.errorLines,
+                     QStringLiteral("'%1': the output folder was moved or replaced while the movie was converted, so the "
+                                    "movie took its name in the folder where it was made and is not at this path.\r"
+                                    "'%2': the converted movie is now under this name.\r")
+                         .arg(output, now));
+            QCOMPARE(contentOf(now), movie);
+        } else {
+            QCOMPARE(result.errorLines,
+                     QStringLiteral("'%1': the movie's temporary file was no longer where it was made, since its folder "
+                                    "was moved or replaced.\r'%2': the movie's temporary file was made under this name.\r")
+                         .arg(output, temporary));
+        }
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        // The movie alone in the folder it was made in; nothing through the path.
+        QCOMPARE(entries(moved), writes ? QStringList{QStringLiteral("clip.m4v")} : QStringList());
+        if (move != Move::Rename)
+            QCOMPARE(entries(move == Move::SwapForLink ? elsewhere : out), QStringList());
+        // The list knows the movie where it is now: the same source converts over it again.
+        if (writes) {
+            QCOMPARE(written.claimOf(Paths::FileKey(now), source), OutputRecord::Claim::OwnMovie);
+            QCOMPARE(written.claimOf(Paths::FileKey(now), place.work() + QStringLiteral("/other.mp4")),
+                     OutputRecord::Claim::OtherSource);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/ExfatDrive.h"
 
+#include "support/GuardedDaemon.h"
 #include "support/MountNamespace.h"
 
 #include <QDeadlineTimer>
@@ -9,14 +10,11 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/loop.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,71 +117,6 @@ int attachAutoclearing(const QString &image, QString *device, QString *why)
     return -1;
 }
 
-bool isMountPoint(const QString &path)
-{
-    struct stat inside, above;
-    return ::stat(QFile::encodeName(path).constData(), &inside) == 0
-        && ::stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &above) == 0
-        && inside.st_dev != above.st_dev;
-}
-
-// Runs `fuse -d device mountPoint` (-d: in the foreground, as our grandchild)
-// under a guard that waits until either the daemon ends or `*lifeline` closes,
-// then kills the daemon, reaps it and ends too. The order matters: when the
-// daemon is the last process in its namespace and dies, the kernel unmounts
-// while the daemon is still bound to the drive and waits for the daemon's own
-// answer forever. With the guard still there, the daemon goes first, and the
-// unmount that follows finds its connection closed.
-pid_t startGuardedDaemon(const QString &fuse, const QString &device, const QString &mountPoint,
-                         const QString &log, int *lifeline)
-{
-    QByteArray program = QFile::encodeName(fuse);
-    QByteArray foreground("-d");
-    QByteArray source = QFile::encodeName(device);
-    QByteArray target = QFile::encodeName(mountPoint);
-    char *const arguments[] = {program.data(), foreground.data(), source.data(), target.data(), nullptr};
-    const Descriptor output(::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    int ends[2];
-    if (output.fd() < 0 || ::pipe2(ends, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t guard = ::fork();
-    if (guard == 0) {
-        // Only async-signal-safe calls here: the test may run threads. A
-        // session of its own keeps a signal to the test's process group from
-        // hitting the daemon before the test.
-        ::setsid();
-        // Closed by name too: on a kernel without close_range the guard would
-        // hold the lifeline open itself and never see it close.
-        ::close(ends[1]);
-        ::dup2(ends[0], 0);
-        ::dup2(output.fd(), 1);
-        ::dup2(output.fd(), 2);
-        if (ends[0] > 2)
-            ::close(ends[0]);
-        ::close_range(3, ~0U, 0);
-        const pid_t daemon = ::fork();
-        if (daemon == 0) {
-            ::execv(arguments[0], arguments);
-            ::_exit(127);
-        }
-        if (daemon < 0)
-            ::_exit(1);
-        pollfd waits[2] = {{0, POLLIN, 0}, {int(::syscall(SYS_pidfd_open, daemon, 0)), POLLIN, 0}};
-        while (::poll(waits, 2, -1) < 0 && errno == EINTR) {
-        }
-        ::kill(daemon, SIGKILL);
-        int status = 0;
-        ::waitpid(daemon, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-    }
-    ::close(ends[0]);
-    if (guard < 0) {
-        ::close(ends[1]);
-        return -1;
-    }
-    *lifeline = ends[1];
-    return guard;
-}
 
 } // namespace
 
@@ -245,18 +178,19 @@ bool ExfatDrive::attach()
         return false;
     }
 
-    m_guard = startGuardedDaemon(fuse, device, m_mountPoint, m_log, &m_lifeline);
+    // -d: in the foreground, as the guard's child.
+    m_guard = GuardedDaemon::start({fuse, QStringLiteral("-d"), device, m_mountPoint}, m_log, &m_lifeline);
     if (m_guard < 0) {
         m_whyNot = lastError("starting exfat-fuse");
         QFile::remove(m_log);
         return false;
     }
     bool guardEnded = false;
-    for (const QDeadlineTimer deadline(30000); !isMountPoint(m_mountPoint) && !guardEnded && !deadline.hasExpired();) {
+    for (const QDeadlineTimer deadline(30000); !GuardedDaemon::isMountPoint(m_mountPoint) && !guardEnded && !deadline.hasExpired();) {
         guardEnded = ::waitpid(m_guard, nullptr, WNOHANG) == m_guard;
         ::usleep(20 * 1000);
     }
-    if (!guardEnded && isMountPoint(m_mountPoint))
+    if (!guardEnded && GuardedDaemon::isMountPoint(m_mountPoint))
         return true;
 
     if (guardEnded) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// A folder reached a second time through a FUSE pass-through mounted on
+// another folder, for one test: the same files under a device of their own,
+// as bindfs views and mergerfs pools show them. Needs root, the tool, /dev/fuse
+// and a mount namespace of the program's own (MountNamespace). Unmounted when
+// the object goes; when the program dies instead, the kernel takes the mount
+// down with the namespace, and the daemon's guard ends the daemon.
+class FuseView
+{
+public:
+    enum class Tool { Bindfs, Mergerfs };
+
+    FuseView(Tool tool, const QString &folder, const QString &place);
+    ~FuseView();
+    FuseView(const FuseView &) = delete;
+    FuseView &operator=(const FuseView &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNotMounted() const { return m_whyNot; }
+
+private:
+    void endDaemon();
+
+    QString m_place;
+    QString m_log;
+    pid_t m_guard = -1;
+    int m_lifeline = -1;
+    QString m_whyNot;
+    bool m_mounted = false;
+};
