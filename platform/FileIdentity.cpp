@@ -3,7 +3,8 @@
 #include "platform/Paths.h"
 
 #ifdef Q_OS_WIN
-#include <QDir>
+#include "platform/LongPath.h"
+
 #include <windows.h>
 #else
 #include <QFile>
@@ -18,9 +19,9 @@ FileIdentity FileIdentity::of(const QString &path)
 #ifdef Q_OS_WIN
     // Opening with no access rights still gives the file's index, and
     // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened too.
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const QString native = LongPath::of(path);
+    const HANDLE file = ::CreateFileW(LongPath::wide(native), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     BY_HANDLE_FILE_INFORMATION info;
@@ -46,8 +47,8 @@ bool FileIdentity::lastsOn(const QString &path)
     // FAT and exFAT volumes derive a file's index from where its entry lies.
     wchar_t volume[MAX_PATH + 1];
     wchar_t system[MAX_PATH + 1];
-    const QString native = QDir::toNativeSeparators(path);
-    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(native.utf16()), volume, MAX_PATH + 1)
+    const QString native = LongPath::of(path);
+    if (!::GetVolumePathNameW(LongPath::wide(native), volume, MAX_PATH + 1)
         || !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
         return true;
     const QString name = QString::fromWCharArray(system);
