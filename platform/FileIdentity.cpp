@@ -29,13 +29,14 @@ FileIdentity FileIdentity::of(const QString &path)
     ::CloseHandle(file);
     if (!known)
         return {};
-    return {true, quint64(info.dwVolumeSerialNumber),
-            (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+    return {.exists = true,
+            .device = quint64(info.dwVolumeSerialNumber),
+            .index = (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
 #else
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return {true, quint64(info.st_dev), quint64(info.st_ino)};
+    return {.exists = true, .device = quint64(info.st_dev), .index = quint64(info.st_ino)};
 #endif
 }
 
