@@ -3,7 +3,8 @@
 #include "platform/Paths.h"
 
 #ifdef Q_OS_WIN
-#include <QDir>
+#include "platform/LongPath.h"
+
 #include <windows.h>
 #else
 #include <QFile>
@@ -31,9 +32,9 @@ FileIdentity FileIdentity::of(const QString &path)
 #ifdef Q_OS_WIN
     // Opening with no access rights still gives the file's index, and
     // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened too.
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const QString native = LongPath::of(path);
+    const HANDLE file = ::CreateFileW(LongPath::wide(native), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     BY_HANDLE_FILE_INFORMATION info;
@@ -41,13 +42,14 @@ FileIdentity FileIdentity::of(const QString &path)
     ::CloseHandle(file);
     if (!known)
         return {};
-    return {true, quint64(info.dwVolumeSerialNumber),
-            (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
+    return {.exists = true,
+            .device = quint64(info.dwVolumeSerialNumber),
+            .index = (quint64(info.nFileIndexHigh) << 32) | quint64(info.nFileIndexLow)};
 #else
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return {true, quint64(info.st_dev), quint64(info.st_ino)};
+    return {.exists = true, .device = quint64(info.st_dev), .index = quint64(info.st_ino)};
 #endif
 }
 
@@ -59,8 +61,8 @@ bool FileIdentity::lastsOn(const QString &path)
     // FAT and exFAT volumes derive a file's index from where its entry lies.
     wchar_t volume[MAX_PATH + 1];
     wchar_t system[MAX_PATH + 1];
-    const QString native = QDir::toNativeSeparators(path);
-    if (!::GetVolumePathNameW(reinterpret_cast<const wchar_t *>(native.utf16()), volume, MAX_PATH + 1)
+    const QString native = LongPath::of(path);
+    if (!::GetVolumePathNameW(LongPath::wide(native), volume, MAX_PATH + 1)
         || !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
         return true;
     const QString name = QString::fromWCharArray(system);

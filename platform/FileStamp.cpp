@@ -29,7 +29,7 @@ FileStamp stampOf(int folder, const QString &path, bool followLinks)
         stamp.kind = FileStamp::Kind::Link;
     else
         stamp.kind = FileStamp::Kind::Other;
-    stamp.identity = {true, quint64(info.st_dev), quint64(info.st_ino)};
+    stamp.identity = {.exists = true, .device = quint64(info.st_dev), .index = quint64(info.st_ino)};
     stamp.size = qint64(info.st_size);
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     stamp.permissions = uint(info.st_mode & 0777);

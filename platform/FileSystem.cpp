@@ -7,7 +7,10 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#include "platform/LongPath.h"
+
 #include <cerrno>
+#include <cstring>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -37,22 +40,24 @@ bool removeFile(const QString &path)
 
 #ifdef Q_OS_WIN
 namespace {
-// "\\?\C:\..." or "\\?\UNC\server\share\...": the form in which the system
-// takes paths longer than 260 characters. The prefix also turns off the
-// system's own clean-up of the path ("." and ".." parts, "/"), so it is done
-// here first. A relative path, or one already in a prefixed form, stays as it is.
-QString longPathForm(const QString &path)
+// Qt's qt_error_string() takes a few codes as errno values and the rest as
+// Win32 ones, so each kind gets its own reader here.
+QString windowsReason(DWORD error)
 {
-    const QString native = QDir::toNativeSeparators(path);
-    const bool onDrive = native.size() >= 3 && native.at(0).isLetter() && native.at(1) == u':' && native.at(2) == u'\\';
-    const bool onShare = native.startsWith(QLatin1String("\\\\")) && !native.startsWith(QLatin1String("\\\\?\\"))
-                         && !native.startsWith(QLatin1String("\\\\.\\"));
-    if (!onDrive && !onShare)
-        return native;
-    // A share's two leading separators stay out of the clean-up, which would merge them.
-    if (onShare)
-        return QLatin1String("\\\\?\\UNC\\") + QDir::toNativeSeparators(QDir::cleanPath(path.mid(2)));
-    return QLatin1String("\\\\?\\") + QDir::toNativeSeparators(QDir::cleanPath(path));
+    wchar_t *text = nullptr;
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                              | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString reason = length ? QString::fromWCharArray(text, int(length)).trimmed()
+                                  : QStringLiteral("system error %1").arg(error);
+    ::LocalFree(text);
+    return reason;
+}
+
+// After a call of the C runtime, which reports through errno.
+QString runtimeReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
 #endif
@@ -60,15 +65,14 @@ QString longPathForm(const QString &path)
 #ifdef Q_OS_WIN
 bool replaceFile(const QString &from, const QString &to, QString *why)
 {
-    const QString source = longPathForm(from);
-    const QString target = longPathForm(to);
+    // Named, so that nothing is freed between the call and GetLastError().
+    const QString source = LongPath::of(from);
+    const QString target = LongPath::of(to);
     // Write-through: the new name is on the disk when this returns.
-    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
-                      reinterpret_cast<const wchar_t *>(target.utf16()),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (::MoveFileExW(LongPath::wide(source), LongPath::wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     if (why)
-        *why = qt_error_string(int(::GetLastError()));
+        *why = windowsReason(::GetLastError());
     return false;
 }
 #endif
@@ -80,13 +84,12 @@ bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, 
     if (fromStays)
         *fromStays = false;
     // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
-    const QString source = longPathForm(from);
-    const QString target = longPathForm(to);
-    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()), reinterpret_cast<const wchar_t *>(target.utf16()),
-                      MOVEFILE_WRITE_THROUGH))
+    const QString source = LongPath::of(from);
+    const QString target = LongPath::of(to);
+    if (::MoveFileExW(LongPath::wide(source), LongPath::wide(target), MOVEFILE_WRITE_THROUGH))
         return true;
     if (why)
-        *why = qt_error_string(int(::GetLastError()));
+        *why = windowsReason(::GetLastError());
     return false;
 }
 
@@ -97,22 +100,22 @@ Exchange exchange(const QString &, const QString &, QString *)
 
 bool syncFile(const QString &path, QString *why, std::optional<uint> permissionBits)
 {
-    const QString native = longPathForm(path);
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()),
-                                      GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const QString native = LongPath::of(path);
+    const HANDLE file = ::CreateFileW(LongPath::wide(native), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr);
     bool synced = file != INVALID_HANDLE_VALUE && ::FlushFileBuffers(file);
     if (!synced && why)
-        *why = qt_error_string(int(::GetLastError()));
+        *why = windowsReason(::GetLastError());
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
     // Windows keeps only whether the file is read-only, and a read-only file
     // cannot be opened for the flush: so it comes after.
     if (synced && permissionBits) {
         const int mode = (*permissionBits & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD;
-        synced = _wchmod(reinterpret_cast<const wchar_t *>(native.utf16()), mode) == 0;
+        synced = _wchmod(LongPath::wide(native), mode) == 0;
         if (!synced && why)
-            *why = qt_error_string(errno);
+            *why = runtimeReason(errno);
     }
     return synced;
 }
@@ -135,9 +138,12 @@ bool mayWrite(const QString &path)
 
 bool driveIsFull(const QString &folder)
 {
+    // A share's folder is taken only with a separator at its end.
+    QString native = LongPath::of(folder);
+    if (!native.endsWith(u'\\'))
+        native += u'\\';
     ULARGE_INTEGER available;
-    return ::GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(folder).utf16()),
-                                 &available, nullptr, nullptr)
+    return ::GetDiskFreeSpaceExW(LongPath::wide(native), &available, nullptr, nullptr)
         && available.QuadPart < NearlyFullBytes;
 }
 

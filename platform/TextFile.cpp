@@ -344,9 +344,10 @@ bool saveAtomically(const QString &path, const QString &text)
             FileSystem::removeFile(temporary);
             return false;
         }
-        // The rename lives in the folder: without this a power cut can still undo it.
-        FileSystem::syncFolder(folder.path());
-        return true;
+        // The rename lives in the folder: without this a power cut can still undo
+        // it. The new file is in place by then, so false here says only that it
+        // may not last; the settings' caller goes on either way, as after any failure.
+        return FileSystem::syncFolder(folder.path());
     }
     return false;
 }

@@ -13,8 +13,11 @@ namespace TextFile {
 std::optional<QString> readAll(const QString &path, qint64 maxBytes);
 
 // Replaces the file atomically: true only when every byte reached the disk and
-// the new file took the old one's place. On any failure the old file stays
-// exactly as it was. Only a regular file (or a link to one, which stays a link)
+// the new file took the old one's place. On a failure before that the old file
+// stays exactly as it was. When only the last step fails, bringing the folder's
+// new entry to the disk, the result is false with the new file already in place
+// (read back, it holds the new text), but a power cut may still bring back the
+// old one. Only a regular file (or a link to one, which stays a link)
 // is replaced, and only when the user may write it; the new file keeps the old
 // one's permission bits (0777), with reading for its owner added. The new text
 // is written to "<name>.qvt-save-<12 small letters or digits>.tmp" beside the

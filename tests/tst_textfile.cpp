@@ -17,7 +17,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray bytesOf(const QString &path)
@@ -407,6 +409,31 @@ private slots:
         QVERIFY(!TextFile::saveAtomically(path, QStringLiteral("0\n\n[output]\n\n[v]\n\n[p]\np:\nc:0\n\n")));
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(namesIn(mountPoint), (QStringList{QStringLiteral("filler"), QStringLiteral("qvt-prefs.ini")}));
+    }
+
+    // Writing and renaming in a folder needs no right to read it, but opening it
+    // to bring its entries to the disk does: so the last step of the save fails.
+    // The new file is in place by then, and the save says it may not last.
+    void failedFolderSyncFailsTheSave()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("settings"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("qvt-prefs.ini"));
+        writeFile(path, "old\n");
+        const QByteArray native = QFile::encodeName(folder);
+        QCOMPARE(::chmod(native.constData(), 0300), 0);
+        const auto restore = qScopeGuard([&native] { ::chmod(native.constData(), 0700); });
+        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            QSKIP("this process opens any folder (root), so this case runs only in the suite's run without root");
+        }
+
+        QVERIFY(!TextFile::saveAtomically(path, QStringLiteral("new\n")));
+        QCOMPARE(::chmod(native.constData(), 0700), 0);
+        QCOMPARE(bytesOf(path), QByteArray("new\n"));
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("qvt-prefs.ini")});
     }
 };
 
