@@ -107,12 +107,6 @@ FileAfter withMode(FileAfter file, int mode)
     return file;
 }
 
-int modeOf(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
 // A list row as shown.
 QString processing(const QString &movie) { return QStringLiteral("--> Processing...: ") + movie; }
 QString ready(const QString &movie) { return QStringLiteral("Ready : ") + movie; }

@@ -1,4 +1,5 @@
 #include "support/DeviceNode.h"
+#include "support/FileContents.h"
 #include "support/FolderContents.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
@@ -20,12 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Puts a folder, a pipe or a link to `device` at `path`.
 void plantNonFile(const QString &kind, const QString &path, const QString &device)
 {
