@@ -8,10 +8,14 @@
 #include <QStringList>
 
 // Batch cases as table rows: what a case sets up on which drive, which tool
-// runs, and what is left afterwards. Several test programs each hold a table
-// of them and run every row through BatchCasesTest::runBatchCase(). A new kind
-// of tool, setup step or file afterwards is one enumerator here and one case
-// in its switch in BatchCases.cpp.
+// runs, and what is left afterwards. Several test programs (tst_batchcases*)
+// each hold a table of them and run every row through
+// BatchCasesTest::runBatchCase(); a program whose rows mount calls
+// MountNamespace::enter() from its static initMain(). A new kind of tool,
+// setup step or file afterwards is one enumerator here (with its builder) and
+// one case in its switch in BatchCases.cpp: toolBody(), SetupSteps::take() or
+// the check of the files afterwards. A step that holds a mount keeps it in a
+// member of SetupSteps, which undoes it when the row ends.
 namespace BatchCases {
 
 // Paths in a case are relative to the drive's root folder unless they begin
