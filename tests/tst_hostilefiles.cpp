@@ -1,5 +1,6 @@
 #include "support/DeviceNode.h"
 #include "support/FileAccessChecks.h"
+#include "support/FileContents.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
@@ -65,8 +66,7 @@ DiskState diskState(const QString &path)
         return {QStringLiteral("pipe"), {}, {}};
     if (!S_ISREG(info.st_mode))
         return {QStringLiteral("other"), {}, {}};
-    QFile file(path);
-    return {QStringLiteral("file"), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"), {}};
+    return {QStringLiteral("file"), bytesOf(path), {}};
 }
 
 QByteArray binaryBytes()

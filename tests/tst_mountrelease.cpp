@@ -1,5 +1,6 @@
 #include "support/BindMount.h"
 #include "support/ExfatDrive.h"
+#include "support/FileContents.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/ThisProgram.h"
@@ -60,10 +61,7 @@ int mountAndHold(int argc, char *argv[])
 
 QStringList linesOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLocal8Bit(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool isUnder(const QString &path, const QString &folder)

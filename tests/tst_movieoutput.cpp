@@ -1,4 +1,5 @@
 #include "support/ExfatDrive.h"
+#include "support/FileContents.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/StandInTool.h"
@@ -32,19 +33,12 @@ enum class Move { Rename, RenameAndNew, SwapForLink };
 // What happens to the older movie under the final name while the tool runs.
 enum class During { Nothing, Deleted, Replaced };
 
-int modeOf(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
 QByteArray contentOf(const QString &path)
 {
     // A file its owner may not read (0200) is read all the same.
     const int mode = modeOf(path);
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode | 0400));
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    const QByteArray bytes = bytesOf(path);
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
     return bytes;
 }

@@ -1,3 +1,4 @@
+#include "support/FileContents.h"
 #include "support/FolderContents.h"
 #include "support/TemporaryNames.h"
 #include "support/TestApp.h"
@@ -99,18 +100,10 @@ PreferenceValues currentState(TestApp &app)
                   app->thePreset, window->cbCrop()->Value());
 }
 
-QByteArray fileBytes()
-{
-    QFile file(preferencesPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 // The file's lines, each of which must end with "\n".
 QStringList fileLines()
 {
-    const QString text = QString::fromUtf8(fileBytes());
+    const QString text = QString::fromUtf8(readFile(preferencesPath()));
     if (!text.endsWith(u'\n'))
         return {QStringLiteral("<file missing or not ended by a line end>"), text};
     QStringList lines = text.split(u'\n');
@@ -324,7 +317,7 @@ private slots:
         app->Preferences(QStringLiteral("S"));
 
         QCOMPARE(fileLines(), lines);
-        QCOMPARE(fileBytes(), (lines.join(u'\n') + u'\n').toUtf8());
+        QCOMPARE(readFile(preferencesPath()), (lines.join(u'\n') + u'\n').toUtf8());
         // Saving changes nothing in the program.
         QCOMPARE(app->hasDonated, state.hasDonated);
         QCOMPARE(app->thePreset, state.preset);
@@ -390,7 +383,7 @@ private slots:
         // Ticking save-in-source locks the folder button.
         QCOMPARE(mainWindow(app)->PushButton1()->isEnabled(), !expected.saveInSource);
         // Reading leaves the file as it was.
-        QCOMPARE(fileBytes(), file);
+        QCOMPARE(readFile(preferencesPath()), file);
     }
 
     void noFileWritesTheDefault()
@@ -470,7 +463,7 @@ private slots:
         const QByteArray file("0\n[output]\n1\n[p]\np:A\nc:0\n");
         writeFile(preferencesPath(), file);
         app->Preferences(mode);
-        QCOMPARE(fileBytes(), file);
+        QCOMPARE(readFile(preferencesPath()), file);
         QCOMPARE(currentState(app), before);
     }
 
@@ -494,7 +487,7 @@ private slots:
         TestApp app;
         setState(app, values(1, false, QStringLiteral("/old/"), QStringLiteral("Old"), true));
         app->Preferences(QStringLiteral("S"));
-        const QByteArray old = fileBytes();
+        const QByteArray old = readFile(preferencesPath());
 
         const QString folder = QFileInfo(preferencesPath()).absolutePath();
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -506,7 +499,7 @@ private slots:
 
         setState(app, values(0, true, QString(), QStringLiteral("New"), false));
         app->Preferences(QStringLiteral("S"));
-        QCOMPARE(fileBytes(), old);
+        QCOMPARE(readFile(preferencesPath()), old);
         // A failed default write reads what is there and raises nothing either.
         QVERIFY(QFile::setPermissions(folder, OpenFolder));
         QVERIFY(QFile::remove(preferencesPath()));
@@ -634,7 +627,7 @@ private slots:
         QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(mode, 8));
         if (linked)
             QCOMPARE(QFileInfo(path).symLinkTarget(), replaced);
-        QCOMPARE(fileBytes(), saved ? current : old);
+        QCOMPARE(readFile(preferencesPath()), saved ? current : old);
     }
 
     void killDuringSaveKeepsAWholeFile()
@@ -651,7 +644,7 @@ private slots:
                 return rounds.count('\n') > kill * 3;
             }));
 
-            const QString text = QString::fromUtf8(fileBytes());
+            const QString text = QString::fromUtf8(readFile(preferencesPath()));
             const QRegularExpressionMatch match = presetLine.match(text);
             QVERIFY2(match.hasMatch(), qPrintable(text.left(200)));
             QCOMPARE(text, writePreferences(saveLoopValues(match.captured(1).toInt()), Version));
@@ -683,7 +676,7 @@ private slots:
 
         setState(app, values(1, false, QStringLiteral("/after/"), QStringLiteral("After"), false));
         app->Preferences(QStringLiteral("S"));
-        QCOMPARE(fileBytes(), writePreferences(values(1, false, QStringLiteral("/after/"), QStringLiteral("After"), false),
+        QCOMPARE(readFile(preferencesPath()), writePreferences(values(1, false, QStringLiteral("/after/"), QStringLiteral("After"), false),
                                                Version).toUtf8());
         QCOMPARE(temporaries(), QStringList());
     }
@@ -716,7 +709,7 @@ private slots:
         const QByteArray saved = writePreferences(currentPreferences(*app.app(), *main), app->Version()).toUtf8();
         QVERIFY(saved.contains("\nc:0\n"));
         app->Event_SessionEnding();
-        QCOMPARE(fileBytes(), saved);
+        QCOMPARE(readFile(preferencesPath()), saved);
         QCOMPARE(OpenInstance<Window1>(), main);
         QVERIFY(!app->isQuitting());
     }

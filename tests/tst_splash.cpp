@@ -1,3 +1,4 @@
+#include "support/FileContents.h"
 #include "support/TestApp.h"
 
 #include "about/AboutText.h"
@@ -33,12 +34,6 @@ QStringList preferencesLines()
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text.split(QLatin1Char('\n'));
-}
-
-QByteArray preferencesBytes()
-{
-    QFile file(preferencesPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Splash *shownSplash()
@@ -257,7 +252,7 @@ private slots:
 
         QCOMPARE(m_opened, QList<QUrl>{paymentPage()});
         QCOMPARE(app->hasDonated, qint64(1));
-        QCOMPARE(preferencesBytes(), saved);
+        QCOMPARE(readFile(preferencesPath()), saved);
         QCOMPARE(OpenInstance<Splash>(), splash);
     }
 

@@ -1,4 +1,5 @@
 #include "support/DeviceNode.h"
+#include "support/FileContents.h"
 #include "support/FolderContents.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
@@ -22,12 +23,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Puts a folder, a pipe or a link to `device` at `path`.
 void plantNonFile(const QString &kind, const QString &path, const QString &device)
 {
@@ -324,13 +319,13 @@ private slots:
         QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
         struct stat info;
         QCOMPARE(::stat(native.constData(), &info), 0);
-        QCOMPARE(octal(info.st_mode & 07777), octal(mode));
+        QCOMPARE(octal(info.st_mode & 07777), octal(uint(mode)));
         const ino_t oldFile = info.st_ino;
         const QStringList before = namesIn(folder.path());
 
         QCOMPARE(TextFile::saveAtomically(path, QStringLiteral("new\n")), saved >= 0);
         QCOMPARE(::stat(native.constData(), &info), 0);
-        QCOMPARE(octal(info.st_mode & 07777), octal(saved >= 0 ? saved : mode));
+        QCOMPARE(octal(info.st_mode & 07777), octal(uint(saved >= 0 ? saved : mode)));
         if (saved < 0)
             QCOMPARE(info.st_ino, oldFile);
         if (linked)

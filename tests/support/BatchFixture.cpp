@@ -39,12 +39,6 @@ bool messageHasOk()
     return message && message->PushButton1()->isVisible();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void closeFromDesktop(QObject *target)
 {
     QCloseEvent close;

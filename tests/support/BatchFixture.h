@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FileContents.h"
 #include "support/TestApp.h"
 
 #include <QMap>
@@ -22,7 +23,6 @@ inline const QString Preset = QStringLiteral("Very Fast 480p30");
 Window1 *mainWindow();
 QString messageText();
 bool messageHasOk();
-QByteArray readFile(const QString &path);
 // A close request as the window system sends it.
 void closeFromDesktop(QObject *target);
 // Every file under `folder` by its relative path, with its bytes.

@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpsServer.h"
 
+#include "support/FileContents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -17,12 +19,6 @@ QSslConfiguration &originalDefault()
 {
     static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     return configuration;
-}
-
-QByteArray readAllOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray reasonFor(int status)
@@ -58,8 +54,8 @@ std::optional<TestIdentity> makeSelfSignedIdentity(const QString &folder, const 
         return std::nullopt;
     }
     TestIdentity identity;
-    identity.certificate = QSslCertificate(readAllOf(certificatePath), QSsl::Pem);
-    identity.key = QSslKey(readAllOf(keyPath), QSsl::Ec, QSsl::Pem);
+    identity.certificate = QSslCertificate(readFile(certificatePath), QSsl::Pem);
+    identity.key = QSslKey(readFile(keyPath), QSsl::Ec, QSsl::Pem);
     if (identity.certificate.isNull() || identity.key.isNull())
         return std::nullopt;
     return identity;

@@ -1,0 +1,387 @@
+#include "support/BatchCases.h"
+
+#include "support/BindMount.h"
+#include "support/Clips.h"
+#include "support/ExfatDrive.h"
+#include "support/FileContents.h"
+#include "support/SmallFileSystem.h"
+#include "support/StandInTool.h"
+#include "support/TestApp.h"
+
+#include "app/BatchEntry.h"
+#include "platform/FileIdentity.h"
+#include "platform/Shell.h"
+#include "windows/Message.h"
+#include "windows/Window1.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace BatchFixture;
+using namespace BatchCases;
+
+namespace {
+
+// The script after the recorded arguments and $in/$out: what `tool` does.
+// `started` is where a slow tool leaves its process id; `realTool` is the transcoder.
+QByteArray toolBody(Tool tool, const QString &started, const QString &realTool)
+{
+    switch (tool) {
+    case Tool::Writes:
+        return StandInTool::writeMovie("'movie from '\"$in\"");
+    case Tool::Exit0:
+        return "echo \"Incompatible video encoder 'x264' for muxer 'WebM'\"\n";
+    case Tool::Slow:
+        return "printf partial > \"$out\"\necho $$ > " + StandInTool::quoted(started) + "\nexec sleep 30\n";
+    case Tool::Fills:
+        return "head -c 1048576 /dev/zero > \"$out\" 2>/dev/null || { echo 'No space left on device'; exit 3; }\n";
+    case Tool::Real:
+        return "exec " + StandInTool::quoted(realTool) + " \"$@\"\n";
+    case Tool::CutOff:
+        // An mdat whose size was never written, and no moov.
+        return "printf '\\000\\000\\000\\020ftypisom\\000\\000\\000\\000\\000\\000\\000\\010free"
+               "\\000\\000\\000\\000mdatframes' > \"$out\"\n";
+    case Tool::FolderInstead:
+        return "rm -f \"$out\" && mkdir \"$out\"\n";
+    case Tool::Appears:
+        return StandInTool::writeMovie("'movie from '\"$in\"")
+               + "printf \"another copy's movie\" > \"$(printf %s \"$out\" | sed 's/[.]qvt-unfinished-[a-z0-9]*//')\"\n";
+    case Tool::LocksFolder:
+        return StandInTool::writeMovie("'movie from '\"$in\"") + "mount -o remount,ro \"$(dirname \"$out\")\"\n";
+    case Tool::Renumbers:
+        // What the kernel does under memory pressure during a long run: it drops
+        // the older file from its cache, and the drive numbers it anew.
+        return StandInTool::writeMovie("'movie from '\"$in\"")
+               + "final=\"$(printf %s \"$out\" | sed 's/[.]qvt-unfinished-[a-z0-9]*//')\"\n"
+                 "first=$(stat -c %i \"$final\")\n"
+                 "for attempt in 1 2 3 4 5 6 7 8 9 10; do\n"
+                 "  sync; echo 2 > /proc/sys/vm/drop_caches\n"
+                 "  [ \"$(stat -c %i \"$final\")\" != \"$first\" ] && exit 0\n"
+                 "done\n"
+                 "echo 'the drive kept the number of the older file'; exit 7\n";
+    case Tool::MovesFolder:
+        return StandInTool::writeMovie("'movie from '\"$in\"")
+               + "mv \"$(dirname \"$out\")\" \"$(dirname \"$out\").moved\"\n";
+    case Tool::LinksFolder:
+        return StandInTool::writeMovie("'movie from '\"$in\"")
+               + "folder=\"$(dirname \"$out\")\"\nmv \"$folder\" \"$folder.moved\"\n"
+                 "mkdir \"$folder.elsewhere\"\nln -s \"$folder.elsewhere\" \"$folder\"\n";
+    }
+    qFatal("a tool kind without a body");
+}
+
+// Takes a case's setup steps, and holds the mounts they make until the case ends.
+class SetupSteps
+{
+public:
+    // `root` is the drive's root folder, `work` the case's work folder;
+    // `secondPlace` receives where a second mount is.
+    SetupSteps(const BatchCase &c, const QString &root, const QString &work, ExfatDrive *drive,
+               QString &secondPlace)
+        : m_case(c), m_root(root), m_work(work), m_drive(drive), m_secondPlace(secondPlace)
+    {
+    }
+
+    // Takes `step`; a failed check fails the test, and a step this machine
+    // cannot take leaves why in cannot().
+    void take(const SetupStep &step)
+    {
+        switch (step.kind) {
+        case SetupStep::Source:
+            if (m_case.tool == Tool::Real)
+                QVERIFY(Clips::make(under(step.path)));
+            else
+                writeFile(under(step.path), "source " + step.path.toUtf8());
+            break;
+        case SetupStep::SilentClip:
+            QVERIFY(Clips::makeSilent(under(step.path)));
+            break;
+        case SetupStep::TextFile:
+            writeFile(under(step.path), step.other.toUtf8());
+            break;
+        case SetupStep::Permissions:
+            QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
+            break;
+        case SetupStep::Replace: {
+            const FileIdentity gone = FileIdentity::of(under(step.path));
+            QVERIFY(QFile::remove(under(step.path)));
+            writeFile(under(step.other), "another source " + step.other.toUtf8());
+            // The point of the case is a freed inode taken by another file; say when the drive gave another.
+            if (FileIdentity::of(under(step.other)) != gone)
+                qInfo("the drive did not give the freed inode to the new file; the case still holds");
+            break;
+        }
+        case SetupStep::MoveRewrite: {
+            const FileIdentity moved = FileIdentity::of(under(step.path));
+            QVERIFY(QDir().mkpath(QFileInfo(under(step.other)).absolutePath()));
+            QVERIFY(QFile::rename(under(step.path), under(step.other)));
+            QFile file(under(step.other));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("another source " + step.other.toUtf8());
+            file.close();
+            QCOMPARE(FileIdentity::of(under(step.other)), moved);
+            break;
+        }
+        case SetupStep::SmallDrive: {
+            if (!m_smallDrive.mount(under(step.path), step.number, &m_cannot))
+                m_cannot = QStringLiteral("no small drive for this case: ") + m_cannot;
+            break;
+        }
+        case SetupStep::Remount: {
+            const FileIdentity was = FileIdentity::of(under(step.path));
+            QVERIFY2(m_drive && m_drive->remount(),
+                     qPrintable(m_drive ? m_drive->whyNotMounted() : QStringLiteral("no exFAT drive")));
+            // exfat-fuse numbers files in the order they are looked up: another order gives other numbers.
+            QStringList names = filesUnder(m_root).keys();
+            std::reverse(names.begin(), names.end());
+            for (const QString &name : std::as_const(names))
+                FileIdentity::of(under(name));
+            QVERIFY2(FileIdentity::of(under(step.path)) != was, "the drive gave the file its number again");
+            break;
+        }
+        case SetupStep::ReadOnly:
+            QVERIFY(QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-o"), QStringLiteral("remount,ro"), under(step.path)})
+                    == 0);
+            break;
+        case SetupStep::SecondMount:
+            m_secondPlace = m_work + QLatin1Char('/') + step.path;
+            m_secondMount = std::make_unique<BindMount>(m_root, m_secondPlace);
+            if (!m_secondMount->isMounted())
+                m_cannot = QStringLiteral("no second mount for this case: ") + m_secondMount->whyNotMounted();
+            break;
+        case SetupStep::HardLink:
+        case SetupStep::SymLink: {
+            const QString target = under(step.path);
+            const QString link = under(step.other);
+            QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+            if (step.kind == SetupStep::HardLink)
+                QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+            else
+                QVERIFY(QFile::link(target, link));
+            break;
+        }
+        }
+    }
+
+    // Why this machine cannot set the case up; empty when it can.
+    QString cannot() const { return m_cannot; }
+
+private:
+    QString under(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
+
+    const BatchCase &m_case;
+    const QString m_root;
+    const QString m_work;
+    ExfatDrive *m_drive;
+    QString &m_secondPlace;
+    SmallFileSystem m_smallDrive;
+    std::unique_ptr<BindMount> m_secondMount;
+    QString m_cannot;
+};
+
+} // namespace
+
+void BatchCasesTest::addRows(const QList<BatchCase> &cases)
+{
+    QTest::addColumn<BatchCase>("c");
+    for (const BatchCase &c : cases)
+        QTest::newRow(c.name) << c;
+}
+
+void BatchCasesTest::runBatchCase(const BatchCase &c)
+{
+    std::unique_ptr<ExfatDrive> drive;
+    QString root = path(QStringLiteral("drive"));
+    if (c.drive == Drive::Exfat) {
+        drive = std::make_unique<ExfatDrive>(m_work);
+        if (!drive->isMounted())
+            QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + drive->whyNotMounted()));
+        root = drive->mountPoint();
+    }
+    QVERIFY(QDir().mkpath(root));
+    QString secondPlace;
+    const auto at = [&](QString text) {
+        return text.replace(QLatin1Char('@'), root).replace(QLatin1Char('#'), secondPlace);
+    };
+    const auto under = [&](const QString &relative) { return root + QLatin1Char('/') + relative; };
+
+    const QString started = path(QStringLiteral("started"));
+    const QString realTool = app()->theToolPath;
+    const QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths()
+                            + toolBody(c.tool, started, realTool);
+    app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
+    app()->theExtension = c.extension;
+
+    if (c.asOrdinaryUser && ::geteuid() == 0)
+        QSKIP("root may write into any file, so this case runs only in the suite's run without root");
+    SetupSteps steps(c, root, m_work, drive.get(), secondPlace);
+    for (const SetupStep &step : c.setup) {
+        steps.take(step);
+        if (QTest::currentTestFailed())
+            return;
+        if (!steps.cannot().isEmpty())
+            QSKIP(qPrintable(steps.cannot()));
+    }
+    const QMap<QString, QByteArray> before = filesUnder(root);
+
+    if (c.output.isEmpty()) {
+        mainWindow()->cbSaveInSource()->setValue(true);
+    } else {
+        if (!c.output.contains(QChar(0)))
+            QVERIFY(QDir().mkpath(at(c.output)));
+        mainWindow()->TextAreaOutput()->setText(at(c.output));
+    }
+    const auto queueUnder = [&](const QStringList &relative) {
+        QStringList movies;
+        for (const QString &movie : relative)
+            movies.append(movie.startsWith(QLatin1Char('#')) ? at(movie) : under(movie));
+        queue(movies);
+    };
+    queueUnder(c.queued);
+
+    if (c.end != End::None)
+        QFile::remove(preferencesPath());
+    if (c.end == End::Sigterm)
+        app()->endOnTerminationSignals();
+    bool ended = false;
+    const Watcher watcher([&] {
+        if (c.end == End::None || ended || !QFile::exists(started))
+            return;
+        ended = true;
+        if (c.end == End::Close)
+            closeFromDesktop(mainWindow()->windowHandle());
+        else
+            ::kill(::getpid(), SIGTERM);
+    });
+    pressProcess();
+    for (const SetupStep &step : c.between) {
+        steps.take(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (!c.again.isEmpty()) {
+        if (c.startOver)
+            app()->initFields(QStringLiteral("N"));
+        queueUnder(c.again);
+        pressProcess();
+    }
+
+    // Which runs of the tool happened; the tool wrote each to a temporary named after the output.
+    QStringList ran;
+    for (const QStringList &run : StandInTool::recordedRuns(m_record)) {
+        const QString in = run.value(run.indexOf(QStringLiteral("-i")) + 1);
+        const QString to = finalNameOf(run.value(run.indexOf(QStringLiteral("-o")) + 1));
+        ran.append(QDir(root).relativeFilePath(in) + QLatin1Char('>')
+                   + (to.isEmpty() ? QStringLiteral("<no temporary>") : QDir(root).relativeFilePath(to)));
+    }
+    QCOMPARE(ran, c.runs);
+
+    // Which files there are afterwards, and what they hold: no temporary is
+    // left but a finished movie kept under its temporary name.
+    const QMap<QString, QByteArray> after = filesUnder(root);
+    QStringList keptNames;
+    for (const QString &name : after.keys()) {
+        if (!finalNameOf(name).isEmpty())
+            keptNames.append(name);
+    }
+    QStringList expectedNames;
+    QStringList expectedKept;
+    for (const FileAfter &file : c.files)
+        (file.holds == FileAfter::KeptMovie ? expectedKept : expectedNames).append(file.path);
+    QStringList foundNames = after.keys();
+    for (const QString &name : std::as_const(keptNames))
+        foundNames.removeOne(name);
+    expectedNames.sort();
+    QCOMPARE(foundNames, expectedNames);
+    QStringList keptFor;
+    for (const QString &name : std::as_const(keptNames))
+        keptFor.append(finalNameOf(name));
+    QCOMPARE(keptFor, expectedKept);
+    // Nor any folder of the program's making.
+    QDirIterator everything(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+    while (everything.hasNext()) {
+        const QString found = everything.next();
+        QVERIFY2(!QFileInfo(found).isDir() || finalNameOf(found).isEmpty(), qPrintable(found));
+    }
+    for (const FileAfter &file : c.files) {
+        const QString name = file.holds == FileAfter::KeptMovie ? keptNames.value(expectedKept.indexOf(file.path))
+                                                                 : file.path;
+        if (file.mode >= 0)
+            QCOMPARE(modeOf(under(name)), file.mode);
+        switch (file.holds) {
+        case FileAfter::Unchanged:
+            QVERIFY2(after.value(file.path) == before.value(file.path), qPrintable(file.path));
+            break;
+        case FileAfter::Text:
+            QCOMPARE(QString::fromUtf8(after.value(file.path)), at(file.text));
+            break;
+        case FileAfter::StandInMovie:
+        case FileAfter::KeptMovie:
+            QCOMPARE(after.value(name), StandInTool::movie("movie from " + at(file.text).toUtf8(), c.extension));
+            break;
+        case FileAfter::RealMovie:
+            QVERIFY2(!Clips::formatName(under(file.path)).isEmpty(), qPrintable(file.path));
+            QCOMPARE(Clips::videoStreams(under(file.path)), 1);
+            break;
+        }
+    }
+
+    // Each row's final form, and the error text.
+    QStringList labels;
+    for (const QString &entry : std::as_const(app()->theFiles))
+        labels.append(BatchEntry::label(entry));
+    QStringList rows;
+    for (const QString &row : c.rows)
+        rows.append(at(row));
+    QCOMPARE(labels, rows);
+    // A marked entry is its shown text and two empty fields (a name holding "~" shows cut).
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &row = rows.at(i);
+        if (!row.startsWith(QLatin1String("--> Processing...: ")) && !row.startsWith(QLatin1String("Ready : ")))
+            continue;
+        if (row.contains(QLatin1Char('~')) || app()->theFiles.at(i).count(QLatin1Char('~')) > 6)
+            QVERIFY(app()->theFiles.at(i).startsWith(row) && app()->theFiles.at(i).endsWith(QLatin1String("~~~~~~")));
+        else
+            QCOMPARE(app()->theFiles.at(i), row + QStringLiteral("~~~~~~"));
+    }
+    QVERIFY(!app()->isProcessing);
+    if (c.end != End::None) {
+        QVERIFY(ended);
+        QVERIFY(app()->isQuitting());
+        QVERIFY(!Shell::isToolRunning());
+        QVERIFY(!mainWindow());
+        QVERIFY(QFile::exists(preferencesPath()));
+        const qint64 pid = readFile(started).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+        return;
+    }
+    QCOMPARE(mainWindow()->FileList()->rowTexts(), rows);
+    if (c.errors.isEmpty()) {
+        QVERIFY(!OpenInstance<Message>());
+        return;
+    }
+    QString pattern;
+    const QStringList pieces = at(c.errors.join(CR) + CR).split(anyOutput);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        pattern += (i > 0 ? QStringLiteral(".*") : QString()) + QRegularExpression::escape(pieces.at(i));
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(expected.match(messageText()).hasMatch(), qPrintable(messageText()));
+    QVERIFY(messageHasOk());
+}
