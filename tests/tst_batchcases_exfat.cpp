@@ -28,7 +28,7 @@ private slots:
                 .output = nextToSources,
                 .files = {unchanged("Movie.M4V")},
                 .rows = {processing("@/Movie.M4V")},
-                .errors = {"'@/Movie.M4V': " + sameAsInput},
+                .errors = {"'@/Movie.M4V': " + sameNameCase},
             },
             {
                 .name = "exFAT: two sources, one output, real tool",

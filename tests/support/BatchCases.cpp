@@ -3,6 +3,7 @@
 #include "support/BindMount.h"
 #include "support/Clips.h"
 #include "support/ExfatDrive.h"
+#include "support/FuseView.h"
 #include "support/FileContents.h"
 #include "support/SmallFileSystem.h"
 #include "support/StandInTool.h"
@@ -163,6 +164,32 @@ public:
             if (!m_secondMount->isMounted())
                 m_cannot = QStringLiteral("no second mount for this case: ") + m_secondMount->whyNotMounted();
             break;
+        case SetupStep::FuseView:
+            m_secondPlace = m_work + QLatin1Char('/') + step.path;
+            m_fuseView = std::make_unique<FuseView>(step.number ? FuseView::Tool::Mergerfs : FuseView::Tool::Bindfs,
+                                                    m_root, m_secondPlace);
+            if (!m_fuseView->isMounted())
+                m_cannot = QStringLiteral("no FUSE view for this case: ") + m_fuseView->whyNotMounted();
+            break;
+        case SetupStep::NumberReused: {
+            const FileIdentity gone = FileIdentity::of(under(step.path));
+            QVERIFY(QFile::remove(under(step.path)));
+            // Files made in the same folder, until one gets the freed number.
+            const QString folder = QFileInfo(under(step.path)).absolutePath();
+            bool reused = false;
+            for (int attempt = 0; attempt < 100 && !reused; ++attempt) {
+                const QString filler = folder + QStringLiteral("/filler-%1").arg(attempt);
+                writeFile(filler, "another file");
+                reused = FileIdentity::of(filler) == gone;
+                if (reused)
+                    QVERIFY(QFile::rename(filler, under(step.other)));
+            }
+            for (int attempt = 0; attempt < 100; ++attempt)
+                QFile::remove(folder + QStringLiteral("/filler-%1").arg(attempt));
+            if (!reused)
+                m_cannot = QStringLiteral("the drive gave the freed file number to none of 100 new files");
+            break;
+        }
         case SetupStep::HardLink:
         case SetupStep::SymLink: {
             const QString target = under(step.path);
@@ -190,6 +217,7 @@ private:
     QString &m_secondPlace;
     SmallFileSystem m_smallDrive;
     std::unique_ptr<BindMount> m_secondMount;
+    std::unique_ptr<FuseView> m_fuseView;
     QString m_cannot;
 };
 

@@ -45,7 +45,7 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 struct SetupStep
 {
     enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
-                MoveRewrite, Remount, ReadOnly } kind;
+                MoveRewrite, Remount, ReadOnly, FuseView, NumberReused } kind;
     QString path;
     QString other; // the text of a file, or the link of a link
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
@@ -76,6 +76,16 @@ inline SetupStep secondMount(const QString &name) { return {SetupStep::SecondMou
 // The exFAT drive unmounted and mounted again, a card taken out and put back
 // in, so that the file at `path` has another number.
 inline SetupStep remounted(const QString &path) { return {SetupStep::Remount, path, {}}; }
+// The root reached a second time through a bindfs view at the work folder's `name`: "#".
+inline SetupStep bindfsView(const QString &name) { return {SetupStep::FuseView, name, {}, 0}; }
+// The same through a mergerfs pool of the root alone.
+inline SetupStep mergerfsPool(const QString &name) { return {SetupStep::FuseView, name, {}, 1}; }
+// The file at `path` deleted, and its number given to a new file at `newPath`
+// holding the text "another file"; a drive that gives another number skips the case.
+inline SetupStep numberReused(const QString &path, const QString &newPath)
+{
+    return {SetupStep::NumberReused, path, newPath};
+}
 // The small drive at `path` made read-only.
 inline SetupStep readOnly(const QString &path) { return {SetupStep::ReadOnly, path, {}}; }
 
@@ -115,6 +125,13 @@ inline const QString nextToSources;
 
 // What the error message says of a movie, in the tables of several programs.
 inline const QString sameAsInput = QStringLiteral("not converted because the output file is the same as the input file.");
+inline const QString sameNameCase = QStringLiteral(
+    "not converted because its output file's name differs only in letter case from that of the input file.");
+// The remark on a ready movie whose output folder was moved during its run.
+inline const QString folderMoved
+    = QStringLiteral("the output folder was moved or replaced while the movie was converted, so the movie took its "
+                     "name in the folder where it was made and is not at this path.");
+inline const QString nowHere = QStringLiteral("the converted movie is now under this name.");
 inline const QString replacesConverted = QStringLiteral(
     "not converted because its output file would replace a movie that this list converted from another file.");
 inline const QString changedSince
