@@ -164,15 +164,6 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-int openRetrying(const QByteArray &path, int flags)
-{
-    int fd;
-    do {
-        fd = ::open(path.constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 bool isNearlyFull(const struct statvfs &drive)
 {
     return quint64(drive.f_bavail) * quint64(drive.f_frsize) < NearlyFullBytes;
@@ -256,12 +247,19 @@ bool removeAt(int folder, const QString &name, bool emptyFolder)
     return Paths::isUsable(name) && ::unlinkat(folder, QFile::encodeName(name).constData(), emptyFolder ? AT_REMOVEDIR : 0) == 0;
 }
 
-bool syncFileAt(int folder, const QString &name, QString *why, std::optional<uint> permissionBits)
+int openAt(int folder, const QString &name, int flags, uint mode)
 {
+    const QByteArray native = QFile::encodeName(name);
     int fd;
     do {
-        fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(folder, native.constData(), flags, mode_t(mode));
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool syncFileAt(int folder, const QString &name, QString *why, std::optional<uint> permissionBits)
+{
+    const int fd = openAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
             *why = systemReason(errno);
@@ -304,7 +302,7 @@ bool syncFile(const QString &path, QString *why, std::optional<uint> permissionB
 
 bool syncFolder(const QString &folder, QString *why)
 {
-    const int fd = openRetrying(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openAt(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
             *why = systemReason(errno);

@@ -38,6 +38,10 @@ bool syncFolder(const QString &folder, QString *why = nullptr);
 // The same for a file already open.
 bool syncDescriptor(int fd);
 
+// Opens `name` in the open folder `folder` (AT_FDCWD: a path), again when a
+// signal cut the call short; -1 with errno set when it cannot.
+int openAt(int folder, const QString &name, int flags, uint mode = 0);
+
 // The steps above on names in the open folder `folder` (AT_FDCWD: as paths),
 // so that a folder moved or replaced meanwhile is still the one reached.
 bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, QString *why = nullptr,

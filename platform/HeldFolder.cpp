@@ -27,9 +27,7 @@ bool HeldFolder::hold(const QString &path, QString *why)
     if (m_fd >= 0)
         ::close(m_fd);
     m_path = path;
-    do {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (m_fd < 0 && errno == EINTR);
+    m_fd = FileSystem::openAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd >= 0)
         return true;
     *why = QString::fromLocal8Bit(std::strerror(errno));
@@ -49,11 +47,7 @@ QString HeldFolder::whereNow() const
 
 HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 {
-    int fd;
-    do {
-        fd = ::openat(m_fd, QFile::encodeName(name).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = FileSystem::openAt(m_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::close(fd);
         return Made::Done;

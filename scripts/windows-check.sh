@@ -17,17 +17,7 @@ while (($#)); do
     esac
 done
 
-packages=(g++-mingw-w64-x86-64-posix qt6-base-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh g++-mingw-w64-x86-64-posix qt6-base-dev
 
 # The posix thread model: with the win32 one, GCC 12's <mutex>, which Qt includes, is empty.
 compiler=x86_64-w64-mingw32-g++-posix

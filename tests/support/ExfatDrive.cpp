@@ -3,7 +3,6 @@
 #include "support/GuardedDaemon.h"
 #include "support/MountNamespace.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +14,6 @@
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -179,58 +177,19 @@ bool ExfatDrive::attach()
     }
 
     // -d: in the foreground, as the guard's child.
-    m_guard = GuardedDaemon::start({fuse, QStringLiteral("-d"), device, m_mountPoint}, m_log, &m_lifeline);
-    if (m_guard < 0) {
-        m_whyNot = lastError("starting exfat-fuse");
-        QFile::remove(m_log);
-        return false;
-    }
-    bool guardEnded = false;
-    for (const QDeadlineTimer deadline(30000); !GuardedDaemon::isMountPoint(m_mountPoint) && !guardEnded && !deadline.hasExpired();) {
-        guardEnded = ::waitpid(m_guard, nullptr, WNOHANG) == m_guard;
-        ::usleep(20 * 1000);
-    }
-    if (!guardEnded && GuardedDaemon::isMountPoint(m_mountPoint))
+    QString refusal;
+    if (m_daemon.mount({fuse, QStringLiteral("-d"), device, m_mountPoint}, m_log, m_mountPoint, &refusal))
         return true;
-
-    if (guardEnded) {
-        ::close(m_lifeline);
-        m_guard = -1;
-    }
-    endDaemon();
-    QFile output(m_log);
-    output.open(QIODevice::ReadOnly);
-    m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ")
-        + QString::fromLocal8Bit(output.read(4096)).trimmed();
-    output.remove();
+    m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ") + refusal;
     return false;
-}
-
-void ExfatDrive::endDaemon()
-{
-    if (m_guard < 0)
-        return;
-    ::close(m_lifeline);
-    ::waitpid(m_guard, nullptr, 0);
-    m_guard = -1;
 }
 
 bool ExfatDrive::unmount()
 {
-    // A FUSE drive can stay busy for a moment after its last file closes.
-    bool unmounted = false;
-    for (int attempt = 0; attempt < 50 && !unmounted; ++attempt) {
-        unmounted = run(QStringLiteral("umount"), {m_mountPoint}).ok;
-        if (!unmounted)
-            ::usleep(100 * 1000);
-    }
-    if (!unmounted)
-        run(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+    const bool unmounted = unmountRetrying(m_mountPoint);
     // Unmounted, the daemon has ended or ends now; the loop device goes with it.
-    if (m_guard >= 0) {
-        endDaemon();
-        QFile::remove(m_log);
-    }
+    m_daemon.end();
+    QFile::remove(m_log);
     m_mounted = false;
     return unmounted;
 }
@@ -249,6 +208,6 @@ ExfatDrive::~ExfatDrive()
 {
     if (m_mounted)
         unmount();
-    endDaemon();
+    m_daemon.end();
     QFile::remove(m_image);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/GuardedDaemon.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -32,15 +34,12 @@ private:
     bool mount();
     bool attach();
     bool unmount();
-    void endDaemon();
 
     QString m_image;
     QString m_mountPoint;
     QString m_log;
-    // exfat-fuse runs under a guard process of ours that ends it when
-    // m_lifeline closes: on unmount, or when this program dies.
-    pid_t m_guard = -1;
-    int m_lifeline = -1;
+    // exfat-fuse, ended on unmount or when this program dies.
+    GuardedDaemon m_daemon;
     QString m_whyNot;
     bool m_mounted = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "support/GuardedDaemon.h"
 
-#include <sys/types.h>
+#include <QString>
 
 // A folder reached a second time through a FUSE pass-through mounted on
 // another folder, for one test: the same files under a device of their own,
@@ -24,12 +24,8 @@ public:
     QString whyNotMounted() const { return m_whyNot; }
 
 private:
-    void endDaemon();
-
     QString m_place;
-    QString m_log;
-    pid_t m_guard = -1;
-    int m_lifeline = -1;
+    GuardedDaemon m_daemon;
     QString m_whyNot;
     bool m_mounted = false;
 };

@@ -1,11 +1,14 @@
 #include "support/GuardedDaemon.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,9 +16,7 @@
 
 #include <vector>
 
-namespace GuardedDaemon {
-
-pid_t start(const QStringList &arguments, const QString &log, int *lifeline)
+bool GuardedDaemon::start(const QStringList &arguments, const QString &log)
 {
     std::vector<QByteArray> encoded;
     for (const QString &argument : arguments)
@@ -30,7 +31,7 @@ pid_t start(const QStringList &arguments, const QString &log, int *lifeline)
     if (output < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
         if (output >= 0)
             ::close(output);
-        return -1;
+        return false;
     }
     const pid_t guard = ::fork();
     if (guard == 0) {
@@ -68,10 +69,50 @@ pid_t start(const QStringList &arguments, const QString &log, int *lifeline)
     if (guard < 0) {
         ::close(ends[1]);
         errno = error;
-        return -1;
+        return false;
     }
-    *lifeline = ends[1];
-    return guard;
+    m_guard = guard;
+    m_lifeline = ends[1];
+    return true;
+}
+
+bool GuardedDaemon::mount(const QStringList &arguments, const QString &log, const QString &mountPoint, QString *why)
+{
+    end();
+    if (!start(arguments, log)) {
+        *why = QStringLiteral("starting ") + arguments.value(0) + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(log);
+        return false;
+    }
+    bool guardEnded = false;
+    for (const QDeadlineTimer deadline(30000); !isMountPoint(mountPoint) && !guardEnded && !deadline.hasExpired();) {
+        guardEnded = ::waitpid(m_guard, nullptr, WNOHANG) == m_guard;
+        ::usleep(20 * 1000);
+    }
+    if (!guardEnded && isMountPoint(mountPoint))
+        return true;
+    if (guardEnded) {
+        ::close(m_lifeline);
+        m_guard = -1;
+    }
+    end();
+    QFile output(log);
+    output.open(QIODevice::ReadOnly);
+    *why = QString::fromLocal8Bit(output.read(4096)).trimmed();
+    if (why->isEmpty())
+        *why = guardEnded ? QStringLiteral("it ended without a word") : QStringLiteral("nothing was mounted within 30 s");
+    output.remove();
+    return false;
+}
+
+void GuardedDaemon::end()
+{
+    if (m_guard < 0)
+        return;
+    ::close(m_lifeline);
+    ::waitpid(m_guard, nullptr, 0);
+    m_guard = -1;
 }
 
 bool isMountPoint(const QString &path)
@@ -82,4 +123,14 @@ bool isMountPoint(const QString &path)
         && inside.st_dev != above.st_dev;
 }
 
-} // namespace GuardedDaemon
+bool unmountRetrying(const QString &mountPoint)
+{
+    const QByteArray place = QFile::encodeName(mountPoint);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::umount(place.constData()) == 0)
+            return true;
+        ::usleep(100 * 1000);
+    }
+    ::umount2(place.constData(), MNT_DETACH);
+    return false;
+}
