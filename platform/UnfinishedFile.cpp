@@ -16,6 +16,19 @@ namespace {
 constexpr qsizetype LongestName = 255;
 constexpr qsizetype RandomLength = 10;
 
+std::function<void()> &beforeFinalName()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+// Once a movie, right before its rename.
+void takeStepBeforeFinalName()
+{
+    if (beforeFinalName())
+        beforeFinalName()();
+}
+
 // <base><tag><random><extension>, from <base><extension>.
 QString unfinishedName(const QString &finalName)
 {
@@ -129,6 +142,7 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
     if (!m_folder.syncFile(m_name, &why, permissions))
         return keep(Move::NotSynced, why);
     const bool moved = folderMoved();
+    takeStepBeforeFinalName();
     Moved result = before.exists() ? replaceNoted(before) : moveToFreeName();
     if (result.move != Move::Done)
         return result;
@@ -215,6 +229,11 @@ void UnfinishedFile::remove()
         m_folder.removeEmptyFolder(m_name);
     else
         m_folder.removeFile(m_name);
+}
+
+void UnfinishedFile::setBeforeFinalName(std::function<void()> step)
+{
+    beforeFinalName() = std::move(step);
 }
 
 bool UnfinishedFile::isUnfinishedName(const QString &fileName)

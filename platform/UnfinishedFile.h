@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The file a movie is written to until it is finished: beside its final name
 // in the same folder, with the same extension (the tool picks the container
 // by it), named so that it cannot be a user's file. Made here, exclusively,
@@ -22,6 +24,9 @@ public:
     // letters or digits and the final name's extension. A run killed outright
     // leaves such a file, which is no movie of the user's.
     static bool isUnfinishedName(const QString &fileName);
+    // For tests: a step taken once a movie, right before the final name is
+    // given, after the checks that come before it. Empty: none.
+    static void setBeforeFinalName(std::function<void()> step);
 
     // How giving it the final name ended.
     enum class Move {
