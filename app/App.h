@@ -74,6 +74,8 @@ public:
     static QString ltErrCutOffFull(const QString &language = {});
     static QString ltErrFDA(const QString &language = {});
     static QString ltErrFolderMoved(const QString &language = {});
+    static QString ltErrFolderRemoved(const QString &language = {});
+    static QString ltErrFolderUnreachable(const QString &language = {});
     static QString ltErrFolderNotSynced(const QString &language = {});
     static QString ltErrHBpresets(const QString &language = {});
     static QString ltErrKeptAs(const QString &language = {});
@@ -102,6 +104,7 @@ public:
     static QString ltErrTempFile(const QString &language = {});
     static QString ltErrTempMadeAs(const QString &language = {});
     static QString ltErrTempMoved(const QString &language = {});
+    static QString ltErrTempNowAt(const QString &language = {});
     static QString ltErrTextCut(const QString &language = {});
     static QString ltErrTextCutOne(const QString &language = {});
     static QString ltErrTildeEnd(const QString &language = {});

@@ -191,6 +191,11 @@ QString rename(const QString &output, const QString &why, const QString &keptAs)
     return movieLine(output, withReason(App::ltErrRename(), why)) + keptLine(keptAs);
 }
 
+QString keptAs(const QString &temporary)
+{
+    return keptLine(temporary);
+}
+
 QString folderNotSynced(const QString &output, const QString &why)
 {
     return movieLine(output, withReason(App::ltErrFolderNotSynced(), why));
@@ -206,10 +211,20 @@ QString olderLeft(const QString &temporary, const QString &why)
     return movieLine(temporary, withReason(App::ltErrOlderLeft(), why));
 }
 
-QString folderMoved(const QString &output, const QString &movedTo)
+QString folderMoved(const QString &output, const QString &movieNow)
 {
-    const QString lines = movieLine(output, App::ltErrFolderMoved());
-    return movedTo.isEmpty() ? lines : lines + movieLine(movedTo, App::ltErrMovieNowAt());
+    return movieLine(output, App::ltErrFolderMoved()) + movieLine(movieNow, App::ltErrMovieNowAt());
+}
+
+QString folderRemoved(const QString &output)
+{
+    return movieLine(output, App::ltErrFolderRemoved());
+}
+
+QString folderUnreachable(const QString &output, const QString &temporaryNow)
+{
+    const QString lines = movieLine(output, App::ltErrFolderUnreachable());
+    return temporaryNow.isEmpty() ? lines : lines + movieLine(temporaryNow, App::ltErrTempNowAt());
 }
 
 } // namespace ErrorLines

@@ -57,6 +57,8 @@ QString tempMoved(const QString &output, const QString &madeAs);
 QString notSynced(const QString &output, const QString &why, const QString &keptAs);
 QString takenMeanwhile(const QString &output, const QString &keptAs);
 QString rename(const QString &output, const QString &why, const QString &keptAs);
+// Where a finished movie was kept under its temporary name.
+QString keptAs(const QString &temporary);
 // The movie has its final name, and yet: the drive did not confirm the name,
 QString folderNotSynced(const QString &output, const QString &why);
 // the temporary's name still names it too,
@@ -64,6 +66,10 @@ QString ownNameLeft(const QString &temporary, const QString &why);
 // or the file that had the final name now has the temporary's,
 QString olderLeft(const QString &temporary, const QString &why);
 // or the output folder was moved or replaced during the run, and the movie
-// took its name in the folder it was made in, now at `movedTo` ("": unknown).
-QString folderMoved(const QString &output, const QString &movedTo);
+// took its name in the folder it was made in, now at `movieNow`.
+QString folderMoved(const QString &output, const QString &movieNow);
+// The output folder went during the run: removed, or out of reach of every
+// path; the temporary still seen at `temporaryNow` ("": nowhere).
+QString folderRemoved(const QString &output);
+QString folderUnreachable(const QString &output, const QString &temporaryNow);
 } // namespace ErrorLines

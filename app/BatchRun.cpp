@@ -28,15 +28,15 @@ void closeMessage()
 }
 
 // The files the batch is about to convert; no output may overwrite one of them.
-Paths::FileSet queuedSourceFiles(const QStringList &queue)
+QueuedSources queuedSourceFiles(const QStringList &queue)
 {
-    Paths::FileSet files;
+    QueuedSources files;
     for (const QString &entry : queue) {
         if (entry.isEmpty())
             continue;
         const QString source = BatchEntry::fields(entry).value(0);
         if (!BatchEntry::isMarked(source))
-            files.insert(Paths::FileKey(source));
+            files.insert(source);
     }
     return files;
 }
@@ -81,7 +81,7 @@ void App::processBatch()
     if (list->ScrollPosition() > 0)
         list->setScrollPosition(0);
     bool found = false;
-    const Paths::FileSet queuedSources = queuedSourceFiles(theFiles);
+    const QueuedSources queuedSources = queuedSourceFiles(theFiles);
 
     // After every wait: the program may be ending, and the main window gone.
     const auto programEnded = [&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Paths.h"
+#include "platform/QueuedSources.h"
 
 #include <QString>
 
@@ -38,8 +38,9 @@ struct Result
 // would replace a source, another source's movie, or what cannot take a movie,
 // and notes what stands under the final name. After it, the movie counts only
 // when the tool exited 0 and left a whole container; it is then synced and
-// takes its final name only over what was noted. `written` gains it.
-Result convert(const Movie &movie, const Paths::FileSet &queuedSources, OutputRecord &written,
+// takes its final name only over what was noted, and only when that is none
+// of the list's own files. `written` gains it.
+Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRecord &written,
                const std::function<ToolRun(const QString &temporary)> &runTool);
 
 } // namespace MovieOutput

@@ -1,5 +1,6 @@
 #include "platform/HeldFolder.h"
 
+#include "platform/FileEnds.h"
 #include "platform/MovieContainer.h"
 #include "platform/Paths.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,15 +36,75 @@ bool HeldFolder::hold(const QString &path, QString *why)
     return false;
 }
 
-QString HeldFolder::whereNow() const
+namespace {
+
+enum class Leads { Yes, No, CannotTell };
+
+// Whether `path` leads to the folder whose status is `held`. A path that may
+// not be searched tells nothing, and is no move.
+Leads leadsTo(const QString &path, const struct stat &held)
 {
+    struct stat seen;
+    if (!Paths::isUsable(path) || ::stat(QFile::encodeName(path).constData(), &seen) != 0)
+        return errno == EACCES || errno == EPERM ? Leads::CannotTell : Leads::No;
+    return seen.st_dev == held.st_dev && seen.st_ino == held.st_ino ? Leads::Yes : Leads::No;
+}
+
+} // namespace
+
+HeldFolder::Seen HeldFolder::seen() const
+{
+    // The descriptor keeps the folder's inode alive, so its number cannot go
+    // to another folder while it is compared here, whatever the drive.
+    struct stat held;
+    if (::fstat(m_fd, &held) != 0)
+        return {.place = Place::Unreachable, .folder = {}, .searchable = true};
+    if (held.st_nlink == 0)
+        return {.place = Place::Removed, .folder = {}, .searchable = true};
+    switch (leadsTo(m_path, held)) {
+    case Leads::Yes:
+        return {.place = Place::AtPath, .folder = m_path, .searchable = true};
+    case Leads::CannotTell:
+        return {.place = Place::AtPath, .folder = m_path, .searchable = false};
+    case Leads::No:
+        break;
+    }
 #ifdef Q_OS_LINUX
-    // The kernel keeps the held folder's path up to date through renames.
+    // The kernel's name for the folder follows renames, but names a place
+    // inside a detached drive as well: it counts only once it leads here.
     const QString now = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(m_fd));
-    if (now.startsWith(QLatin1Char('/')) && !now.endsWith(QLatin1String(" (deleted)")))
-        return now;
+    if (leadsTo(now, held) == Leads::Yes)
+        return {.place = Place::Moved, .folder = now, .searchable = true};
 #endif
-    return {};
+    return {.place = Place::Unreachable, .folder = {}, .searchable = true};
+}
+
+HeldFolder::Place HeldFolder::place() const
+{
+    return seen().place;
+}
+
+QString HeldFolder::pathNow() const
+{
+    return seen().folder;
+}
+
+QString HeldFolder::pathOf(const QString &name) const
+{
+    const Seen now = seen();
+    if (now.folder.isEmpty())
+        return {};
+    const QString path = Paths::join(now.folder, name);
+    if (!now.searchable)
+        return path;
+    // The very file the folder holds under that name, seen through the path.
+    struct stat inFolder;
+    struct stat throughPath;
+    if (::fstatat(m_fd, QFile::encodeName(name).constData(), &inFolder, AT_SYMLINK_NOFOLLOW) != 0
+        || ::lstat(QFile::encodeName(path).constData(), &throughPath) != 0 || inFolder.st_dev != throughPath.st_dev
+        || inFolder.st_ino != throughPath.st_ino)
+        return {};
+    return path;
 }
 
 HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
@@ -61,6 +123,11 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 FileStamp HeldFolder::stamp(const QString &name) const
 {
     return FileStamp::in(m_fd, name);
+}
+
+std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
+{
+    return FileEnds::in(m_fd, name);
 }
 
 bool HeldFolder::isWholeMovie(const QString &name) const
@@ -126,11 +193,20 @@ bool HeldFolder::hold(const QString &path, QString *why)
     return false;
 }
 
-QString HeldFolder::whereNow() const
+HeldFolder::Place HeldFolder::place() const
 {
-    return m_path;
+    return QFileInfo(m_path).isDir() ? Place::AtPath : Place::Unreachable;
 }
 
+QString HeldFolder::pathNow() const
+{
+    return place() == Place::AtPath ? m_path : QString();
+}
+
+QString HeldFolder::pathOf(const QString &name) const
+{
+    return FileStamp::of(in(name)).exists() ? in(name) : QString();
+}
 HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 {
     QFile file(in(name));
@@ -145,6 +221,13 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 FileStamp HeldFolder::stamp(const QString &name) const
 {
     return FileStamp::of(in(name));
+}
+
+std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
+{
+    if (stamp(name).kind != FileStamp::Kind::File)
+        return std::nullopt;
+    return FileEnds::of(in(name));
 }
 
 bool HeldFolder::isWholeMovie(const QString &name) const

@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -21,14 +22,29 @@ public:
     // Holds the folder that `path` names now, its links followed as the
     // user's path means them; false with the system's reason.
     bool hold(const QString &path, QString *why);
-    // Where the folder is now, when the system can tell; otherwise "".
-    QString whereNow() const;
+
+    // Where the folder stands now, seen from the paths that lead to it.
+    enum class Place {
+        AtPath,      // its path still leads to it, or cannot be searched (no permission), which is no move
+        Moved,       // another path leads to it
+        Removed,     // it was deleted
+        Unreachable, // no path that can be found leads to it: its drive unmounted, or out of reach
+    };
+    Place place() const;
+    // The folder's path now: its own path, or where it was moved; "" where
+    // no path is seen to lead to it.
+    QString pathNow() const;
+    // The path of `name` in the folder as it can be reached now: the folder's
+    // own path, or where it was moved. "" when no path is seen to lead to it.
+    QString pathOf(const QString &name) const;
 
     enum class Made { Done, Taken, Failed };
     // Makes the new, empty file `name`; Taken when the name is taken.
     Made makeFile(const QString &name, QString *why);
     // What has the name `name` in the folder, links not followed.
     FileStamp stamp(const QString &name) const;
+    // See FileEnds: the ends of the regular file `name`, links not followed.
+    std::optional<QByteArray> endsOf(const QString &name) const;
     // See MovieContainer::isWholeFile().
     bool isWholeMovie(const QString &name) const;
     // See FileSystem: the same steps on names in this folder.
@@ -45,6 +61,15 @@ public:
 private:
     QString m_path;
 #ifdef Q_OS_UNIX
+    // Where the folder is seen now; `folder` "" where no path leads to it.
+    struct Seen
+    {
+        Place place = Place::Unreachable;
+        QString folder;
+        bool searchable = true; // false: its path could not be searched, so nothing was checked
+    };
+    Seen seen() const;
+
     int m_fd = -1;
 #else
     QString in(const QString &name) const;

@@ -11,7 +11,7 @@ bool sameSource(const QString &file, const FileStamp &stamp, const QString &othe
 {
     if (stamp.kind != FileStamp::Kind::File || !stamp.sameFileUnchanged(other))
         return false;
-    return file == otherFile || (stamp.identityLasts && other.identityLasts);
+    return Paths::samePathOnDrive(file, otherFile) || (stamp.identityLasts && other.identityLasts);
 }
 
 } // namespace
@@ -34,20 +34,52 @@ OutputRecord::Claim OutputRecord::claimOf(const Paths::FileKey &key, const QStri
         if (!standing.sameFileUnchanged(written.movie)
             && !FileStamp::following(written.output.path()).sameFileUnchanged(written.movie))
             continue;
-        // An edited file and another card's movie at the same path look alike.
         if (match == Paths::Match::Same)
-            return written.sourceFile == sourceFile ? Claim::ChangedSource : Claim::OtherSource;
+            return claimFor(written, sourceFile, sourceNow);
         other = match;
     }
     return other == Paths::Match::None ? Claim::OwnMovie : Claim::OtherSourceLetterCase;
+}
+
+OutputRecord::Claim OutputRecord::claimOfFile(qint64 size, const QString &source, const IsIt &isIt) const
+{
+    const auto sizeMatches = m_bySize.equal_range(size);
+    if (sizeMatches.first == sizeMatches.second)
+        return Claim::Free;
+    const FileStamp sourceNow = FileStamp::following(source);
+    const QString sourceFile = Paths::canonicalPath(source);
+    bool own = false;
+    for (auto at = sizeMatches.first; at != sizeMatches.second; ++at) {
+        const Written &written = m_written.at(*at);
+        const QString path = written.output.path();
+        const FileStamp now = FileStamp::following(path);
+        if (!now.sameFileUnchanged(written.movie) || !isIt(path, now))
+            continue;
+        const Claim claim = claimFor(written, sourceFile, sourceNow);
+        if (claim != Claim::OwnMovie)
+            return claim;
+        own = true;
+    }
+    return own ? Claim::OwnMovie : Claim::Free;
+}
+
+OutputRecord::Claim OutputRecord::claimFor(const Written &written, const QString &sourceFile,
+                                           const FileStamp &sourceNow) const
+{
+    if (sameSource(written.sourceFile, written.source, sourceFile, sourceNow))
+        return Claim::OwnMovie;
+    // An edited file and another card's movie at the same path look alike.
+    return Paths::samePathOnDrive(written.sourceFile, sourceFile) ? Claim::ChangedSource : Claim::OtherSource;
 }
 
 void OutputRecord::add(const QString &output, const QString &source)
 {
     const Paths::FileKey key(output);
     m_outputs.insert(key);
+    const FileStamp movie = FileStamp::following(output);
+    m_bySize.insert(movie.size, m_written.size());
     m_written.push_back({.output = key,
-                         .movie = FileStamp::following(output),
+                         .movie = movie,
                          .sourceFile = Paths::canonicalPath(source),
                          .source = FileStamp::following(source)});
 }
@@ -56,4 +88,5 @@ void OutputRecord::clear()
 {
     m_outputs = Paths::FileSet();
     m_written.clear();
+    m_bySize.clear();
 }

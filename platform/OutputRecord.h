@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <QMultiHash>
+
+#include <functional>
 #include <vector>
 
 // The movies one list has written, each with the source it was written for,
@@ -25,6 +28,13 @@ public:
     // `probe` is a file made in the output's folder (see Paths::FolderProbe).
     Claim claimOf(const Paths::FileKey &output, const QString &source,
                   const Paths::FolderProbe *probe = nullptr) const;
+    // The same for a file that stands under an output's name but may lie
+    // where no path or probe shows it (a pool of drives): whether it is one of
+    // the written movies is asked of `isIt`, with a movie's path and its stamp
+    // now, for those movies alone that are still the file written and have
+    // the size `size`.
+    using IsIt = std::function<bool(const QString &path, const FileStamp &now)>;
+    Claim claimOfFile(qint64 size, const QString &source, const IsIt &isIt) const;
     void add(const QString &output, const QString &source);
     void clear();
 
@@ -37,6 +47,9 @@ private:
         FileStamp source;
     };
 
+    Claim claimFor(const Written &written, const QString &sourceFile, const FileStamp &sourceNow) const;
+
     Paths::FileSet m_outputs;
     std::vector<Written> m_written;
+    QMultiHash<qint64, size_t> m_bySize; // a movie's size as written: its place in m_written
 };

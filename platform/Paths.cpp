@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -71,6 +73,33 @@ bool sameFile(const QString &a, const QString &b)
     return FileKey(a).sameFileAs(FileKey(b));
 }
 
+bool samePathOnDrive(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (a.isEmpty() || a.size() != b.size() || a.toCaseFolded() != b.toCaseFolded())
+        return false;
+    const QStringList as = a.split(QLatin1Char('/'));
+    const QStringList bs = b.split(QLatin1Char('/'));
+    if (as.size() != bs.size())
+        return false;
+    QString folder = as.first();
+    for (qsizetype i = 1; i < as.size(); ++i) {
+        if (as.at(i) != bs.at(i)) {
+            const QString here = folder.isEmpty() ? QStringLiteral("/") : folder;
+            // On a drive that tells letter case apart, both spellings are names of their own.
+            const QDir listed(here);
+            if (!QFileInfo::exists(listed.filePath(bs.at(i))))
+                return false;
+            const QStringList names = listed.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            if (names.contains(as.at(i), Qt::CaseSensitive) && names.contains(bs.at(i), Qt::CaseSensitive))
+                return false;
+        }
+        folder += QLatin1Char('/') + as.at(i);
+    }
+    return true;
+}
+
 FileKey::FileKey(const QString &path)
     : m_usable(isUsable(path))
 {
@@ -111,10 +140,10 @@ void FileSet::insert(const FileKey &file)
     m_exactNames.insert(file.m_exactName);
     const bool numbersHold = m_numbersHold || file.m_numbersLast;
     if (numbersHold && file.m_identity.exists)
-        m_files.insert(file.m_identity);
+        m_files[file.m_identity].append(file.path());
     if (numbersHold && file.m_folder.exists) {
-        m_entries.insert({file.m_folder, file.m_fileName});
-        m_exactEntries.insert({file.m_folder, file.m_exactFileName});
+        m_entries[{file.m_folder, file.m_fileName}].append(file.m_folderPath);
+        m_exactEntries[{file.m_folder, file.m_exactFileName}].append(file.m_folderPath);
     }
     if (!file.m_folderExists)
         return;
@@ -126,14 +155,30 @@ void FileSet::insert(const FileKey &file)
     folder.exactNames.insert(file.m_exactFileName);
 }
 
+bool FileSet::stillNamed(const QStringList &paths, const FileIdentity &identity) const
+{
+    if (m_numbersHold)
+        return true;
+    return std::any_of(paths.cbegin(), paths.cend(),
+                       [&](const QString &path) { return FileIdentity::of(path) == identity; });
+}
+
 Match FileSet::matchByKeys(const FileKey &file) const
 {
     if (!file.m_usable)
         return Match::None;
-    if (m_exactNames.contains(file.m_exactName) || (file.m_identity.exists && m_files.contains(file.m_identity))
-        || (file.m_folder.exists && m_exactEntries.contains({file.m_folder, file.m_exactFileName})))
+    // Names are looked up first; a number is looked at again only when it is claimed.
+    const auto named = [this](const auto &numbers, const auto &key, const FileIdentity &identity) {
+        const auto found = numbers.constFind(key);
+        return found != numbers.cend() && stillNamed(*found, identity);
+    };
+    if (m_exactNames.contains(file.m_exactName)
+        || (file.m_identity.exists && named(m_files, file.m_identity, file.m_identity))
+        || (file.m_folder.exists
+            && named(m_exactEntries, std::pair{file.m_folder, file.m_exactFileName}, file.m_folder)))
         return Match::Same;
-    if (m_names.contains(file.m_name) || (file.m_folder.exists && m_entries.contains({file.m_folder, file.m_fileName})))
+    if (m_names.contains(file.m_name)
+        || (file.m_folder.exists && named(m_entries, std::pair{file.m_folder, file.m_fileName}, file.m_folder)))
         return Match::LetterCase;
     return Match::None;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -35,6 +36,12 @@ QString canonicalPath(const QString &path);
 // names. The folder rule catches a drive reached through two mounts whose
 // file system gives each spelling of a name an inode of its own (exfat-fuse).
 bool sameFile(const QString &a, const QString &b);
+
+// Whether two paths, as canonicalPath() gives them, are one path on this
+// drive: equal, or apart only in letter case where the drive ignores it (each
+// name that differs leads to a file under both spellings, but its folder
+// lists it under one of them only).
+bool samePathOnDrive(const QString &a, const QString &b);
 
 // How far two paths are known to name one file.
 enum class Match {
@@ -100,7 +107,13 @@ public:
     Match match(const FileKey &file, const FolderProbe *probe = nullptr) const;
 
 private:
+    // Numbers taken earlier, with the paths they were taken from.
+    using Named = QHash<FileIdentity, QStringList>;
+    using NamedEntries = QHash<std::pair<FileIdentity, QString>, QStringList>;
     Match matchByKeys(const FileKey &file) const;
+    // Whether one of `paths` still leads to `identity`: a file deleted since
+    // may have left its number to another one.
+    bool stillNamed(const QStringList &paths, const FileIdentity &identity) const;
     Match matchThroughProbe(const FileKey &file, const FolderProbe &probe) const;
 
     struct Folder
@@ -113,9 +126,9 @@ private:
     bool m_numbersHold; // every file number inserted still names its file
     QSet<QString> m_names;
     QSet<QString> m_exactNames;
-    QSet<FileIdentity> m_files;
-    QSet<std::pair<FileIdentity, QString>> m_entries;
-    QSet<std::pair<FileIdentity, QString>> m_exactEntries;
+    Named m_files;
+    NamedEntries m_entries; // a folder's number and a folded name: the folder's paths
+    NamedEntries m_exactEntries;
     QHash<QString, Folder> m_folders;
     QHash<QString, QSet<QString>> m_foldersByName; // folded file name: the folders that hold it
 };

@@ -1,5 +1,6 @@
 #include "platform/UnfinishedFile.h"
 
+#include "platform/FileEnds.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/RandomName.h"
@@ -60,7 +61,7 @@ bool UnfinishedFile::create(QString *why)
         *why = QFile::tr("the path cannot be used");
         return false;
     }
-    if (!m_folder.hold(folder(), why))
+    if (!m_folder.hold(madeIn(), why))
         return false;
     // Another name on the rare clash: a file that is already there is never taken over.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -68,7 +69,7 @@ bool UnfinishedFile::create(QString *why)
         switch (m_folder.makeFile(name, why)) {
         case HeldFolder::Made::Done:
             m_name = name;
-            m_path = Paths::join(folder(), name);
+            m_madeAs = Paths::join(madeIn(), name);
             m_made = true;
             return true;
         case HeldFolder::Made::Taken:
@@ -81,9 +82,20 @@ bool UnfinishedFile::create(QString *why)
     return false;
 }
 
-QString UnfinishedFile::folder() const
+QString UnfinishedFile::madeIn() const
 {
     return QFileInfo(m_finalPath).absolutePath();
+}
+
+QString UnfinishedFile::pathNow() const
+{
+    return m_name.isEmpty() ? QString() : m_folder.pathOf(m_name);
+}
+
+QString UnfinishedFile::finalPathNow() const
+{
+    const QString folder = m_folder.pathNow();
+    return folder.isEmpty() ? QString() : Paths::join(folder, m_finalName);
 }
 
 bool UnfinishedFile::hasContent() const
@@ -104,6 +116,16 @@ FileStamp UnfinishedFile::standing() const
     return m_folder.stamp(m_finalName);
 }
 
+bool UnfinishedFile::finalNameHolds(const FileStamp &standing, const QString &path, const FileStamp &file) const
+{
+    if (standing.kind != FileStamp::Kind::File || file.kind != FileStamp::Kind::File || standing.size != file.size)
+        return false;
+    if (standing.identityLasts && file.identityLasts && standing.identity.device == file.identity.device)
+        return standing.identity == file.identity;
+    const std::optional<QByteArray> ends = m_folder.endsOf(m_finalName);
+    return ends && *ends == FileEnds::of(path);
+}
+
 bool UnfinishedFile::driveIsFull() const
 {
     return m_folder.driveIsFull();
@@ -120,17 +142,6 @@ bool UnfinishedFile::ignoresLetterCase() const
     return m_made && m_folder.stamp(m_name.toUpper()).exists();
 }
 
-bool UnfinishedFile::folderMoved() const
-{
-    if (!m_made)
-        return false;
-    const FileStamp held = m_folder.stamp(m_name);
-    if (!held.exists())
-        return false;
-    const FileStamp seen = FileStamp::of(m_path);
-    return !seen.exists() || (held.identityLasts && seen.identityLasts && held.identity != seen.identity);
-}
-
 UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
 {
     if (!m_made)
@@ -141,17 +152,17 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
     QString why;
     if (!m_folder.syncFile(m_name, &why, permissions))
         return keep(Move::NotSynced, why);
-    const bool moved = folderMoved();
     takeStepBeforeFinalName();
     Moved result = before.exists() ? replaceNoted(before) : moveToFreeName();
     if (result.move != Move::Done)
         return result;
     m_made = false;
-    if (moved) {
-        result.folderMoved = true;
-        const QString now = m_folder.whereNow();
-        if (!now.isEmpty())
-            result.movedTo = Paths::join(now, m_finalName);
+    // Looked at once the name is given, so a move up to the rename itself is seen.
+    result.folderPlace = m_folder.place();
+    if (result.folderPlace == HeldFolder::Place::Moved) {
+        result.pathInMovedFolder = m_folder.pathOf(m_finalName);
+        if (result.pathInMovedFolder.isEmpty())
+            result.folderPlace = HeldFolder::Place::Unreachable;
     }
     if (!m_folder.sync(&why))
         result.folderNotSynced = why;

@@ -45,13 +45,12 @@ public:
         QString ownNameLeft;
         // or the file that had the final name has its own name now (the reason).
         QString olderLeft;
-        // Its folder was moved or replaced at its path since it was made: the
-        // movie took its name in the folder it was made in,
-        bool folderMoved = false;
-        // which is now here, when the system can tell.
-        QString movedTo;
+        // Where its folder stood once the final name was given: the movie took
+        // its name in the folder it was made in, wherever that is by then,
+        HeldFolder::Place folderPlace = HeldFolder::Place::AtPath;
+        // and is here when the folder was moved.
+        QString pathInMovedFolder;
     };
-
     explicit UnfinishedFile(const QString &finalPath);
     ~UnfinishedFile() override;
     UnfinishedFile(const UnfinishedFile &) = delete;
@@ -59,25 +58,31 @@ public:
 
     // Creates the empty file; false with the system's reason when it cannot.
     bool create(QString *why);
-    QString path() const { return m_path; }
-    // The folder it is made in.
-    QString folder() const;
+    // The path it was made under: the one the tool writes to.
+    QString madeAs() const { return m_madeAs; }
+    // Where it is now, seen there; "" where no path is seen to lead to it.
+    QString pathNow() const;
+    // The final name in its folder as that folder can be reached now; "" where it cannot.
+    QString finalPathNow() const;
+    // Where its folder stands now.
+    HeldFolder::Place folderPlace() const { return m_folder.place(); }
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
     // A whole movie container of its extension's kind (MovieContainer).
     bool isWholeMovie() const;
     // What has the final name in its folder now.
     FileStamp standing() const;
+    // Whether `standing`, what has the final name, is the file at `path`,
+    // stamped now as `file`: by numbers where both keep theirs on one device;
+    // elsewhere (a drive that numbers its files anew, two devices as in a
+    // pool of drives) by the same size and the same bytes at start and end.
+    // Only a file of the same size is read.
+    bool finalNameHolds(const FileStamp &standing, const QString &path, const FileStamp &file) const;
     // Whether the drive it is on has next to no room left.
     bool driveIsFull() const;
 
     bool isSeenIn(const QString &folder) const override;
     bool ignoresLetterCase() const override;
-
-    // Whether the folder it was made in has been moved, or something else put
-    // in its place, since: it is still in the folder it was made in, but no
-    // longer seen through the folder's path.
-    bool folderMoved() const;
 
     // Brings it to the disk with the permissions of what stood under the final
     // name before the run (`before`), and gives it the final name: without
@@ -87,18 +92,21 @@ public:
     // moment between a last look and the rename is still replaced. Anything
     // but Done keeps it under its own name.
     Moved moveToFinalName(const FileStamp &before);
+    // Leaves it under its own name for good.
+    void keepUnderOwnName() { m_made = false; }
     // Removes it, if it was made and not moved or kept: a file, or the empty
     // folder a tool may have put in its place.
     void remove();
 
 private:
+    QString madeIn() const;
     Moved keep(Move move, const QString &why);
     Moved moveToFreeName();
     Moved replaceNoted(const FileStamp &before);
 
     QString m_finalPath;
     QString m_finalName;
-    QString m_path;
+    QString m_madeAs;
     QString m_name;
     HeldFolder m_folder;
     bool m_made = false;

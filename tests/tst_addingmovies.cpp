@@ -284,7 +284,7 @@ private slots:
         UnfinishedFile made(m_dir.filePath(QStringLiteral("movie.m4v")));
         QString why;
         QVERIFY2(made.create(&why), qPrintable(why));
-        QVERIFY2(UnfinishedFile::isUnfinishedName(QFileInfo(made.path()).fileName()), qPrintable(made.path()));
+        QVERIFY2(UnfinishedFile::isUnfinishedName(QFileInfo(made.madeAs()).fileName()), qPrintable(made.madeAs()));
     }
 
     // What a run killed outright left beside its final name is not queued, by

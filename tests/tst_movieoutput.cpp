@@ -155,7 +155,7 @@ private slots:
         QString temporary;
         OutputRecord written;
         const MovieOutput::Result result = MovieOutput::convert(
-            {.label = source, .source = source, .output = output}, Paths::FileSet(), written,
+            {.label = source, .source = source, .output = output}, QueuedSources(), written,
             [&](const QString &path) {
                 temporary = path;
                 write(path, movie);
@@ -264,7 +264,7 @@ private slots:
         OutputRecord written;
         bool ran = false;
         const MovieOutput::Result result = MovieOutput::convert(
-            {.label = QStringLiteral("LABEL"), .source = source, .output = output}, Paths::FileSet(), written,
+            {.label = QStringLiteral("LABEL"), .source = source, .output = output}, QueuedSources(), written,
             [&](const QString &path) {
                 ran = true;
                 MovieOutput::ToolRun run{.programEnded = false, .exitCode = 0, .output = {}};
@@ -349,7 +349,7 @@ private slots:
         QString temporary;
         OutputRecord written;
         const MovieOutput::Result result = MovieOutput::convert(
-            {.label = source, .source = source, .output = output}, Paths::FileSet(), written, [&](const QString &path) {
+            {.label = source, .source = source, .output = output}, QueuedSources(), written, [&](const QString &path) {
                 temporary = path;
                 if (writes)
                     write(path, movie);

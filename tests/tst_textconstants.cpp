@@ -79,6 +79,9 @@ private slots:
         ROW(ltErrTakenMeanwhile, "another file took this name while the movie was converted, and was left as it is");
         ROW(ltErrTempFile, "not converted because no temporary file for it could be made in the output folder");
         ROW(ltErrTempMadeAs, "the movie's temporary file was made under this name");
+        ROW(ltErrTempNowAt, "the movie's temporary file is under this name");
+        ROW(ltErrFolderRemoved, "the output folder was removed while the movie was converted, and the movie with it");
+        ROW(ltErrFolderUnreachable, "the output folder could no longer be reached after the movie was converted (its drive was unmounted, or the folder was moved out of reach), so the movie is not at this path");
         ROW(ltErrTempMoved, "the movie's temporary file was no longer where it was made, since its folder was moved or replaced");
         ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
         ROW(ltErrTextCutOne, "[The errors of 1 more movie were left out; only the first %1 characters of the error text are kept.]");
