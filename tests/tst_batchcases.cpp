@@ -362,6 +362,19 @@ private slots:
                 .files = {unchanged("a/x.mp4"), unchanged("b/y.mp4"), movieFrom("out/y.m4v", "@/b/y.mp4")},
                 .rows = {ready("@/b/y.mp4"), ready("@/a/x.mp4")},
             },
+            // The stand-in reads no input, so c, gone before its run, still gets a movie.
+            {
+                .name = "a queued source deleted during a run, its file number given to a file at another movie's "
+                        "output name",
+                .setup = {source("films/a.mp4"), source("films/b.mp4"), source("films/c.mp4")},
+                .queued = {"films/a.mp4", "films/b.mp4", "films/c.mp4"},
+                .meanwhile = {numberReused("films/c.mp4", "out/b.m4v")},
+                .runs = {"films/a.mp4>out/a.m4v", "films/b.mp4>out/b.m4v", "films/c.mp4>out/c.m4v"},
+                .files = {unchanged("films/a.mp4"), unchanged("films/b.mp4"),
+                          movieFrom("out/a.m4v", "@/films/a.mp4"), movieFrom("out/b.m4v", "@/films/b.mp4"),
+                          movieFrom("out/c.m4v", "@/films/c.mp4")},
+                .rows = {ready("@/films/a.mp4"), ready("@/films/b.mp4"), ready("@/films/c.mp4")},
+            },
             {
                 .name = "the same movie added again under another spelling of its path",
                 .setup = {source("films/clip.mp4"), symLink("films", "alias")},

@@ -76,6 +76,16 @@ private slots:
                 .rows = {ready("@/Sub/x.mp4"), processing("#/SUB/x.mov")},
                 .errors = {"'#/SUB/x.mov': " + replacesConverted},
             },
+            // One file either way: the second run replaces the first one's movie.
+            {
+                .name = "exFAT: one movie queued under two spellings of its folder",
+                .drive = Drive::Exfat,
+                .setup = {source("Films/party.mp4")},
+                .queued = {"Films/party.mp4", "FILMS/party.mp4"},
+                .runs = {"Films/party.mp4>out/party.m4v", "FILMS/party.mp4>out/party.m4v"},
+                .files = {unchanged("Films/party.mp4"), movieFrom("out/party.m4v", "@/FILMS/party.mp4")},
+                .rows = {ready("@/Films/party.mp4"), ready("@/FILMS/party.mp4")},
+            },
             {
                 .name = "exFAT: an older movie numbered anew during the run",
                 .drive = Drive::Exfat,

@@ -66,6 +66,42 @@ private slots:
                 .errors = {"'#/movies/party.mov': " + replacesConverted},
             });
         }
+        // A pool of two drives, as at home: a new file goes to A, the freer one,
+        // and a file the pool renames onto a name of B's is taken off B.
+        const QList<SetupStep> twoDrives = {smallDrive("A", 8192), smallDrive("B", 2048), folder("A/Videos"),
+                                            folder("B/Videos")};
+        const SetupStep pool = mergerfsPoolOf({"A", "B"}, "pool");
+        cases.append({
+            .name = "a pool of two drives: the source on the smaller drive, the pool as output folder",
+            .setup = twoDrives + QList<SetupStep>{source("B/Videos/holiday.m4v"), pool},
+            .queued = {"B/Videos/holiday.m4v"},
+            .output = "@/pool/Videos/",
+            .files = {unchanged("B/Videos/holiday.m4v")},
+            .rows = {processing("@/B/Videos/holiday.m4v")},
+            .errors = {"'@/B/Videos/holiday.m4v': " + sameAsInput},
+        });
+        cases.append({
+            .name = "a pool of two drives: saved in the source folder, a movie of the list under the final name",
+            .setup = twoDrives + QList<SetupStep>{source("B/Videos/party.mp4"), source("A/Videos/party.mov"), pool},
+            .queued = {"B/Videos/party.mp4", "pool/Videos/party.mov"},
+            .output = nextToSources,
+            .runs = {"B/Videos/party.mp4>B/Videos/party.m4v"},
+            .files = {unchanged("A/Videos/party.mov"), movieFrom("B/Videos/party.m4v", "@/B/Videos/party.mp4"),
+                      unchanged("B/Videos/party.mp4")},
+            .rows = {ready("@/B/Videos/party.mp4"), processing("@/pool/Videos/party.mov")},
+            .errors = {"'@/pool/Videos/party.mov': " + replacesConverted},
+        });
+        cases.append({
+            .name = "a pool of two drives: saved in the source folder, a queued source under the final name",
+            .setup = twoDrives
+                     + QList<SetupStep>{source("A/Videos/holiday.mp4"), source("B/Videos/holiday.m4v"), pool},
+            .queued = {"pool/Videos/holiday.mp4", "B/Videos/holiday.m4v"},
+            .output = nextToSources,
+            .files = {unchanged("A/Videos/holiday.mp4"), unchanged("B/Videos/holiday.m4v")},
+            .rows = {processing("@/B/Videos/holiday.m4v"), processing("@/pool/Videos/holiday.mp4")},
+            // The list sorts B's movie first.
+            .errors = {"'@/B/Videos/holiday.m4v': " + sameAsInput, "'@/pool/Videos/holiday.mp4': " + replacesQueued},
+        });
         // ~/Videos as a link to a folder elsewhere.
         const QList<SetupStep> linked = {source("films/clip.mp4"), textFile("disk/Videos/notes.txt", "notes"),
                                          symLink("disk/Videos", "Videos")};

@@ -30,6 +30,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace BatchFixture;
 using namespace BatchCases;
@@ -82,6 +83,16 @@ QByteArray toolBody(Tool tool, const QString &started, const QString &realTool)
                  "mkdir \"$folder.elsewhere\"\nln -s \"$folder.elsewhere\" \"$folder\"\n";
     }
     qFatal("a tool kind without a body");
+}
+
+// The script piece by which the tool's first run waits while the case takes
+// its steps meanwhile: it leaves the file `paused`, and waits until it is gone.
+QByteArray pausedOnce(const QString &paused)
+{
+    const QByteArray once = StandInTool::quoted(paused + QStringLiteral(".once"));
+    const QByteArray mark = StandInTool::quoted(paused);
+    return "if [ ! -e " + once + " ]; then\n  : > " + once + "; : > " + mark + "\n  while [ -e " + mark
+           + " ]; do sleep 0.05; done\nfi\n";
 }
 
 // Takes a case's setup steps, and holds the mounts they make until the case ends.
@@ -137,8 +148,27 @@ public:
             break;
         }
         case SetupStep::SmallDrive: {
-            if (!m_smallDrive.mount(under(step.path), step.number, &m_cannot))
+            m_smallDrives.push_back(std::make_unique<SmallFileSystem>());
+            if (!m_smallDrives.back()->mount(under(step.path), step.number, &m_cannot))
                 m_cannot = QStringLiteral("no small drive for this case: ") + m_cannot;
+            break;
+        }
+        case SetupStep::Folder:
+            QVERIFY(QDir().mkpath(under(step.path)));
+            break;
+        case SetupStep::Pool: {
+            QStringList drives;
+            for (const QString &drive : step.other.split(QLatin1Char(':')))
+                drives.append(under(drive));
+            // Named rather than left to the tool's default, which newer versions
+            // changed; and no free space kept back, which small drives lack.
+            m_pool = std::make_unique<FuseView>(FuseView::Tool::Mergerfs, drives.join(QLatin1Char(':')),
+                                                under(step.path),
+                                                QStringList{QStringLiteral("category.create=epmfs"),
+                                                            QStringLiteral("minfreespace=0")});
+            if (!m_pool->isMounted())
+                m_cannot = QStringLiteral("no mergerfs pool for this case: ") + m_pool->whyNotMounted();
+            m_shownTwice.append(step.path);
             break;
         }
         case SetupStep::Remount: {
@@ -206,6 +236,8 @@ public:
 
     // Why this machine cannot set the case up; empty when it can.
     QString cannot() const { return m_cannot; }
+    // The folders under the root that show files of other folders under it.
+    QStringList shownTwice() const { return m_shownTwice; }
 
 private:
     QString under(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
@@ -215,9 +247,11 @@ private:
     const QString m_work;
     ExfatDrive *m_drive;
     QString &m_secondPlace;
-    SmallFileSystem m_smallDrive;
+    std::vector<std::unique_ptr<SmallFileSystem>> m_smallDrives;
     std::unique_ptr<BindMount> m_secondMount;
     std::unique_ptr<FuseView> m_fuseView;
+    std::unique_ptr<FuseView> m_pool; // after the drives: unmounted before them
+    QStringList m_shownTwice;
     QString m_cannot;
 };
 
@@ -248,9 +282,12 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
     const auto under = [&](const QString &relative) { return root + QLatin1Char('/') + relative; };
 
     const QString started = path(QStringLiteral("started"));
+    const QString paused = path(QStringLiteral("paused"));
     const QString realTool = app()->theToolPath;
-    const QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths()
-                            + toolBody(c.tool, started, realTool);
+    QByteArray body = StandInTool::recordArguments(m_record) + StandInTool::findPaths();
+    if (!c.meanwhile.isEmpty())
+        body += pausedOnce(paused);
+    body += toolBody(c.tool, started, realTool);
     app()->theToolPath = StandInTool::write(path(QStringLiteral("tool")), body);
     app()->theExtension = c.extension;
 
@@ -264,7 +301,16 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
         if (!steps.cannot().isEmpty())
             QSKIP(qPrintable(steps.cannot()));
     }
-    const QMap<QString, QByteArray> before = filesUnder(root);
+    // The files of the drive, each once.
+    const auto filesOfDrive = [&] {
+        QMap<QString, QByteArray> files = filesUnder(root);
+        for (const QString &folder : steps.shownTwice())
+            files.removeIf([&](QMap<QString, QByteArray>::iterator file) {
+                return file.key().startsWith(folder + QLatin1Char('/'));
+            });
+        return files;
+    };
+    const QMap<QString, QByteArray> before = filesOfDrive();
 
     if (c.output.isEmpty()) {
         mainWindow()->cbSaveInSource()->setValue(true);
@@ -295,7 +341,24 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
         else
             ::kill(::getpid(), SIGTERM);
     });
+    bool tookMeanwhile = false;
+    const Watcher meanwhile([&] {
+        if (c.meanwhile.isEmpty() || tookMeanwhile || !QFile::exists(paused))
+            return;
+        tookMeanwhile = true;
+        for (const SetupStep &step : c.meanwhile) {
+            steps.take(step);
+            if (QTest::currentTestFailed() || !steps.cannot().isEmpty())
+                break;
+        }
+        QFile::remove(paused);
+    });
     pressProcess();
+    if (QTest::currentTestFailed())
+        return;
+    if (!steps.cannot().isEmpty())
+        QSKIP(qPrintable(steps.cannot()));
+    QVERIFY2(c.meanwhile.isEmpty() || tookMeanwhile, "the tool never ran to wait for the steps meanwhile");
     for (const SetupStep &step : c.between) {
         steps.take(step);
         if (QTest::currentTestFailed())
@@ -320,7 +383,7 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
 
     // Which files there are afterwards, and what they hold: no temporary is
     // left but a finished movie kept under its temporary name.
-    const QMap<QString, QByteArray> after = filesUnder(root);
+    const QMap<QString, QByteArray> after = filesOfDrive();
     QStringList keptNames;
     for (const QString &name : after.keys()) {
         if (!finalNameOf(name).isEmpty())

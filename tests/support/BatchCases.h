@@ -45,9 +45,9 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 struct SetupStep
 {
     enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
-                MoveRewrite, Remount, ReadOnly, FuseView, NumberReused } kind;
+                MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Folder, Pool } kind;
     QString path;
-    QString other; // the text of a file, or the link of a link
+    QString other; // the text of a file, the link of a link, or a pool's folders joined by ":"
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
 };
 // A source movie: a real clip for the real tool, otherwise the text "source <path>".
@@ -66,7 +66,9 @@ inline SetupStep movedAndRewritten(const QString &path, const QString &newPath)
 }
 inline SetupStep hardLink(const QString &target, const QString &link) { return {SetupStep::HardLink, target, link}; }
 inline SetupStep symLink(const QString &target, const QString &link) { return {SetupStep::SymLink, target, link}; }
-// A drive of `kibibytes` mounted at `path`.
+// An empty folder.
+inline SetupStep folder(const QString &path) { return {SetupStep::Folder, path, {}}; }
+// A drive of `kibibytes` mounted at `path`; a case may have several.
 inline SetupStep smallDrive(const QString &path, int kibibytes = 64)
 {
     return {SetupStep::SmallDrive, path, {}, kibibytes};
@@ -80,6 +82,14 @@ inline SetupStep remounted(const QString &path) { return {SetupStep::Remount, pa
 inline SetupStep bindfsView(const QString &name) { return {SetupStep::FuseView, name, {}, 0}; }
 // The same through a mergerfs pool of the root alone.
 inline SetupStep mergerfsPool(const QString &name) { return {SetupStep::FuseView, name, {}, 1}; }
+// The folders `drives` (small drives, each with the same folders) pooled by
+// mergerfs at `name` under the root, which puts a new file on the drive with
+// the most free space among those holding its folder. The files afterwards
+// are those of the drives: the pool shows them a second time.
+inline SetupStep mergerfsPoolOf(const QStringList &drives, const QString &name)
+{
+    return {SetupStep::Pool, name, drives.join(QLatin1Char(':'))};
+}
 // The file at `path` deleted, and its number given to a new file at `newPath`
 // holding the text "another file"; a drive that gives another number skips the case.
 inline SetupStep numberReused(const QString &path, const QString &newPath)
@@ -154,6 +164,7 @@ struct BatchCase
     bool asOrdinaryUser = false; // root may write any file: such a case runs only without root
     QList<SetupStep> setup = {};
     QStringList queued = {};
+    QList<SetupStep> meanwhile = {}; // done while the tool's first run waits for them
     QList<SetupStep> between = {}; // done after the batch, before `again`
     QStringList again = {}; // added after the batch, then a second batch
     bool startOver = false; // the list is started over before `again`

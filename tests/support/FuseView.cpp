@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-FuseView::FuseView(Tool tool, const QString &folder, const QString &place)
+FuseView::FuseView(Tool tool, const QString &folder, const QString &place, const QStringList &options)
     : m_place(place)
 {
     const QString name = tool == Tool::Bindfs ? QStringLiteral("bindfs") : QStringLiteral("mergerfs");
@@ -32,7 +32,10 @@ FuseView::FuseView(Tool tool, const QString &folder, const QString &place)
     const QString log = QFileInfo(place).absolutePath() + QStringLiteral("/.") + QFileInfo(place).fileName()
         + QStringLiteral(".fuse.log");
     // -f: in the foreground, as the guard's child.
-    m_mounted = m_daemon.mount({program, QStringLiteral("-f"), folder, m_place}, log, m_place, &m_whyNot);
+    QStringList arguments{program, QStringLiteral("-f")};
+    if (!options.isEmpty())
+        arguments << QStringLiteral("-o") << options.join(QLatin1Char(','));
+    m_mounted = m_daemon.mount(arguments << folder << m_place, log, m_place, &m_whyNot);
     if (!m_mounted)
         m_whyNot = QStringLiteral("%1 could not mount: ").arg(name) + m_whyNot;
     QFile::remove(log);

@@ -3,10 +3,12 @@
 #include "support/GuardedDaemon.h"
 
 #include <QString>
+#include <QStringList>
 
 // A folder reached a second time through a FUSE pass-through mounted on
 // another folder, for one test: the same files under a device of their own,
-// as bindfs views and mergerfs pools show them. Needs root, the tool, /dev/fuse
+// as bindfs views and mergerfs pools show them. A mergerfs pool may join
+// several folders: `folder` is then their list, joined by ":". Needs root, the tool, /dev/fuse
 // and a mount namespace of the program's own (MountNamespace). Unmounted when
 // the object goes; when the program dies instead, the kernel takes the mount
 // down with the namespace, and the daemon's guard ends the daemon.
@@ -15,7 +17,8 @@ class FuseView
 public:
     enum class Tool { Bindfs, Mergerfs };
 
-    FuseView(Tool tool, const QString &folder, const QString &place);
+    // `options` are the tool's "-o" options.
+    FuseView(Tool tool, const QString &folder, const QString &place, const QStringList &options = {});
     ~FuseView();
     FuseView(const FuseView &) = delete;
     FuseView &operator=(const FuseView &) = delete;
