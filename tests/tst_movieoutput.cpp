@@ -1,5 +1,7 @@
+#include "support/BindMount.h"
 #include "support/ExfatDrive.h"
 #include "support/FileContents.h"
+#include "support/FuseView.h"
 #include "support/MountNamespace.h"
 #include "support/SmallFileSystem.h"
 #include "support/StandInTool.h"
@@ -9,13 +11,17 @@
 #include "platform/FileSystem.h"
 #include "platform/OutputRecord.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +38,19 @@ enum class Move { Rename, RenameAndNew, SwapForLink };
 
 // What happens to the older movie under the final name while the tool runs.
 enum class During { Nothing, Deleted, Replaced };
+
+// What becomes of the output folder `out` once the tool wrote its movie.
+enum class Change {
+    DriveUnmounted,     // `out` is a tmpfs, unmounted lazily
+    BindUnmounted,      // `out` bind-mounts `real`, unmounted lazily
+    ParentUnsearchable, // `out` is in `parent`, made mode 000
+    MovedBeforeRename,  // renamed to `out.moved` right before the final name is given
+    MovedThenTaken,     // renamed, and another file put under the final name there
+    MovedThenReadOnly,  // renamed, and made read-only
+    Removed,            // removed with the temporary in it
+    RenamedUnderView,   // `out` is seen through a bindfs view of `real`, and renamed in `real`
+    CardReplugged,      // `out` is on an exFAT card pulled out and put back
+};
 
 QByteArray contentOf(const QString &path)
 {
@@ -96,6 +115,8 @@ public:
     static void initMain() { MountNamespace::enter(); }
 
 private slots:
+    void cleanup() { UnfinishedFile::setBeforeFinalName({}); }
+
     void commit_data()
     {
         QTest::addColumn<Drive>("drive");
@@ -388,6 +409,240 @@ private slots:
             QCOMPARE(written.claimOf(Paths::FileKey(now), source), OutputRecord::Claim::OwnMovie);
             QCOMPARE(written.claimOf(Paths::FileKey(now), place.work() + QStringLiteral("/other.mp4")),
                      OutputRecord::Claim::OtherSource);
+        }
+    }
+
+    // The output folder removed, unmounted, moved or shut after the tool
+    // wrote: the batch is told where the movie is, or that it is gone, and
+    // never that it is at a path that does not show it.
+    void outputFolderChangedUnderTheRun_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("ready");
+        // "<out>": the output path, "<moved>": the folder `out` was renamed to,
+        // "<temporary>": the path the tool wrote to, "<temporary name>": its file name.
+        QTest::addColumn<QString>("errorLines");
+
+        const auto line = [](const QString &path, const char *text) {
+            return QStringLiteral("'%1': %2.\r").arg(path, QLatin1String(text));
+        };
+        const char *removed = "the output folder was removed while the movie was converted, and the movie with it";
+        const char *unreachable = "the output folder could no longer be reached after the movie was converted (its drive "
+                                  "was unmounted, or the folder was moved out of reach), so the movie is not at this path";
+        const char *temporaryHere = "the movie's temporary file is under this name";
+        const char *moved = "the output folder was moved or replaced while the movie was converted, so the movie took "
+                            "its name in the folder where it was made and is not at this path";
+        const char *nowHere = "the converted movie is now under this name";
+        const char *kept = "the converted movie was kept under this name";
+        const char *refused = "the converted movie could not be given this name (Permission denied)";
+        const char *taken = "another file took this name while the movie was converted, and was left as it is";
+        const QString out = QStringLiteral("<out>");
+        const QString movedFinal = QStringLiteral("<moved>/clip.m4v");
+        const QString movedKept = QStringLiteral("<moved>/<temporary name>");
+
+        QTest::newRow("the output drive unmounted lazily") << Change::DriveUnmounted << false << line(out, unreachable);
+        QTest::newRow("a bind-mounted output folder unmounted lazily")
+            << Change::BindUnmounted << false << line(out, unreachable);
+        QTest::newRow("a parent made unsearchable") << Change::ParentUnsearchable << true << QString();
+        QTest::newRow("moved between the last check and the rename")
+            << Change::MovedBeforeRename << true << line(out, moved) + line(movedFinal, nowHere);
+        QTest::newRow("moved, then a file under the final name in the moved folder")
+            << Change::MovedThenTaken << false << line(movedFinal, taken) + line(movedKept, kept);
+        QTest::newRow("moved, then the moved folder made read-only")
+            << Change::MovedThenReadOnly << false << line(movedFinal, refused) + line(movedKept, kept);
+        QTest::newRow("the output folder removed after the tool wrote") << Change::Removed << false << line(out, removed);
+        QTest::newRow("a bindfs view whose folder is renamed underneath it")
+            << Change::RenamedUnderView << false << line(out, unreachable);
+        QTest::newRow("an exFAT card taken out and put back")
+            << Change::CardReplugged << false
+            << line(out, unreachable) + line(QStringLiteral("<temporary>"), temporaryHere);
+    }
+
+    void outputFolderChangedUnderTheRun()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, ready);
+        QFETCH(QString, errorLines);
+
+        const bool ordinaryUserOnly = change == Change::ParentUnsearchable || change == Change::MovedThenReadOnly;
+        if (ordinaryUserOnly && ::geteuid() == 0)
+            QSKIP("root searches and writes every folder whatever its mode: this case runs as an ordinary user");
+
+        QTemporaryDir work;
+        const QString real = work.filePath(QStringLiteral("real"));
+        // The folder `out` is in.
+        QString place = work.path();
+        SmallFileSystem tmpfs;
+        std::unique_ptr<BindMount> bind;
+        std::unique_ptr<FuseView> view;
+        std::unique_ptr<ExfatDrive> card;
+        QString why;
+        switch (change) {
+        case Change::DriveUnmounted:
+            if (!tmpfs.mount(work.filePath(QStringLiteral("out")), 1024, &why))
+                QSKIP(qPrintable(QStringLiteral("no tmpfs for this case: ") + why));
+            break;
+        case Change::BindUnmounted:
+            QVERIFY(QDir().mkpath(real));
+            bind = std::make_unique<BindMount>(real, work.filePath(QStringLiteral("out")));
+            if (!bind->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no bind mount for this case: ") + bind->whyNotMounted()));
+            break;
+        case Change::ParentUnsearchable:
+            place = work.filePath(QStringLiteral("parent"));
+            break;
+        case Change::RenamedUnderView:
+            QVERIFY(QDir().mkpath(real + QStringLiteral("/out")));
+            place = work.filePath(QStringLiteral("view"));
+            view = std::make_unique<FuseView>(FuseView::Tool::Bindfs, real, place);
+            if (!view->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no bindfs view for this case: ") + view->whyNotMounted()));
+            break;
+        case Change::CardReplugged:
+            card = std::make_unique<ExfatDrive>(work.path());
+            if (!card->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted()));
+            if (!card->canBePulled())
+                QSKIP("only an exFAT drive mounted through exfat-fuse can be pulled out while a folder on it is open");
+            place = card->mountPoint();
+            break;
+        case Change::MovedBeforeRename:
+        case Change::MovedThenTaken:
+        case Change::MovedThenReadOnly:
+        case Change::Removed:
+            break;
+        }
+        const QString out = place + QStringLiteral("/out");
+        const QString moved = place + QStringLiteral("/out.moved");
+        QVERIFY(QDir().mkpath(out));
+        // Searchable and writable again, whatever the case left, so the work folder goes.
+        const auto modesBack = qScopeGuard([&] {
+            ::chmod(QFile::encodeName(place).constData(), 0755);
+            ::chmod(QFile::encodeName(moved).constData(), 0755);
+        });
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(write(source, "source"));
+        const QString output = out + QStringLiteral("/clip.m4v");
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+        if (change == Change::MovedBeforeRename)
+            UnfinishedFile::setBeforeFinalName([&] { QDir().rename(out, moved); });
+
+        QString temporary;
+        bool changed = false;
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = source, .source = source, .output = output}, Paths::FileSet(), written, [&](const QString &path) {
+                temporary = path;
+                write(path, movie);
+                switch (change) {
+                case Change::DriveUnmounted:
+                case Change::BindUnmounted:
+                    changed = ::umount2(QFile::encodeName(out).constData(), MNT_DETACH) == 0;
+                    break;
+                case Change::ParentUnsearchable:
+                    changed = ::chmod(QFile::encodeName(place).constData(), 0) == 0;
+                    break;
+                case Change::MovedBeforeRename:
+                    changed = true;
+                    break;
+                case Change::MovedThenTaken:
+                    changed = QDir().rename(out, moved) && write(moved + QStringLiteral("/clip.m4v"), "another file");
+                    break;
+                case Change::MovedThenReadOnly:
+                    changed = QDir().rename(out, moved)
+                        && ::chmod(QFile::encodeName(moved).constData(), 0555) == 0;
+                    break;
+                case Change::Removed:
+                    changed = QFile::remove(path) && QDir().rmdir(out);
+                    break;
+                case Change::RenamedUnderView:
+                    changed = QDir().rename(real + QStringLiteral("/out"), real + QStringLiteral("/out.moved"));
+                    break;
+                case Change::CardReplugged: {
+                    // On the card before it is pulled, as a tool that closed its file leaves it.
+                    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                    changed = fd >= 0 && ::fsync(fd) == 0;
+                    if (fd >= 0)
+                        ::close(fd);
+                    changed = changed && card->remount(ExfatDrive::Removal::Pulled);
+                    break;
+                }
+                }
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+            });
+        if (change == Change::CardReplugged && !card->isMounted())
+            QFAIL(qPrintable(QStringLiteral("the card was not put back: ") + card->whyNotMounted()));
+        QVERIFY2(changed, "the case's change to the output folder was not made");
+
+        const QString temporaryName = QFileInfo(temporary).fileName();
+        // Its text says more than `ready` alone.
+        QCOMPARE(result.errorLines, QString(errorLines)
+                                        .replace(QLatin1String("<out>"), output)
+                                        .replace(QLatin1String("<moved>"), moved)
+                                        .replace(QLatin1String("<temporary name>"), temporaryName)
+                                        .replace(QLatin1String("<temporary>"), temporary));
+        QCOMPARE(result.ready, ready);
+        QVERIFY(!result.programEnded);
+
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QString movedFinal = moved + QStringLiteral("/clip.m4v");
+        const QString movedKept = moved + QLatin1Char('/') + temporaryName;
+        switch (change) {
+        case Change::DriveUnmounted:
+            // The movie went with the drive; the path shows the folder the drive was mounted on.
+            QVERIFY(QFileInfo(out).isDir());
+            QCOMPARE(entries(out), QStringList());
+            break;
+        case Change::BindUnmounted: {
+            // The movie stays whole and alone in the folder the mount showed.
+            // The batch's text names no name for it there: the detached mount
+            // still takes a rename, so it may have the final name (it does
+            // with the program as it is) or its own.
+            const QStringList inReal = entries(real);
+            QCOMPARE(inReal.size(), 1);
+            QVERIFY2(inReal.first() == QStringLiteral("clip.m4v") || inReal.first() == temporaryName,
+                     qPrintable(inReal.first()));
+            QCOMPARE(contentOf(real + QLatin1Char('/') + inReal.first()), movie);
+            QCOMPARE(entries(out), QStringList());
+            break;
+        }
+        case Change::ParentUnsearchable:
+            QCOMPARE(::chmod(QFile::encodeName(place).constData(), 0755), 0);
+            QCOMPARE(entries(out), QStringList{QStringLiteral("clip.m4v")});
+            QCOMPARE(contentOf(output), movie);
+            break;
+        case Change::MovedBeforeRename:
+            QCOMPARE(entries(moved), QStringList{QStringLiteral("clip.m4v")});
+            QCOMPARE(contentOf(movedFinal), movie);
+            QVERIFY(!QFileInfo::exists(out));
+            break;
+        case Change::MovedThenTaken:
+            QCOMPARE(contentOf(movedKept), movie);
+            QCOMPARE(contentOf(movedFinal), QByteArray("another file"));
+            break;
+        case Change::MovedThenReadOnly:
+            QCOMPARE(::chmod(QFile::encodeName(moved).constData(), 0755), 0);
+            QCOMPARE(entries(moved), QStringList{temporaryName});
+            QCOMPARE(contentOf(movedKept), movie);
+            break;
+        case Change::Removed:
+            QVERIFY(!QFileInfo::exists(out));
+            break;
+        case Change::RenamedUnderView: {
+            // Out of the view's reach, the movie stays where the folder went, under its own name.
+            const QString there = real + QStringLiteral("/out.moved");
+            QCOMPARE(entries(there), QStringList{temporaryName});
+            QVERIFY(UnfinishedFile::isUnfinishedName(temporaryName));
+            QCOMPARE(contentOf(there + QLatin1Char('/') + temporaryName), movie);
+            break;
+        }
+        case Change::CardReplugged:
+            // Back on the card, whole, under its own name; nothing under the final name.
+            QCOMPARE(entries(out), QStringList{temporaryName});
+            QCOMPARE(contentOf(temporary), movie);
+            break;
         }
     }
 };

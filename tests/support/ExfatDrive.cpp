@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,8 +161,10 @@ bool ExfatDrive::attach()
     const Outcome kernel = run(QStringLiteral("mount"),
                                {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"),
                                 QStringLiteral("loop"), m_image, m_mountPoint});
-    if (kernel.ok)
+    if (kernel.ok) {
+        m_throughDaemon = false;
         return true;
+    }
 
     const QString fuse = tool(QStringLiteral("mount.exfat-fuse"));
     if (fuse.isEmpty()) {
@@ -178,15 +181,20 @@ bool ExfatDrive::attach()
 
     // -d: in the foreground, as the guard's child.
     QString refusal;
-    if (m_daemon.mount({fuse, QStringLiteral("-d"), device, m_mountPoint}, m_log, m_mountPoint, &refusal))
+    if (m_daemon.mount({fuse, QStringLiteral("-d"), device, m_mountPoint}, m_log, m_mountPoint, &refusal)) {
+        m_throughDaemon = true;
         return true;
+    }
     m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ") + refusal;
     return false;
 }
 
-bool ExfatDrive::unmount()
+bool ExfatDrive::unmount(Removal removal)
 {
-    const bool unmounted = unmountRetrying(m_mountPoint);
+    // Pulled: whatever is open on the drive loses it with the daemon.
+    const bool unmounted = removal == Removal::Pulled
+        ? ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH) == 0
+        : unmountRetrying(m_mountPoint);
     // Unmounted, the daemon has ended or ends now; the loop device goes with it.
     m_daemon.end();
     QFile::remove(m_log);
@@ -194,9 +202,14 @@ bool ExfatDrive::unmount()
     return unmounted;
 }
 
-bool ExfatDrive::remount()
+bool ExfatDrive::remount(Removal removal)
 {
-    if (!m_mounted || !unmount()) {
+    if (removal == Removal::Pulled && !canBePulled()) {
+        m_whyNot = QStringLiteral("the drive is mounted by the kernel's exfat driver, which keeps it working when "
+                                  "it is detached: only exfat-fuse can be pulled out");
+        return false;
+    }
+    if (!m_mounted || !unmount(removal)) {
         m_whyNot = QStringLiteral("the drive could not be unmounted");
         return false;
     }
@@ -207,7 +220,7 @@ bool ExfatDrive::remount()
 ExfatDrive::~ExfatDrive()
 {
     if (m_mounted)
-        unmount();
+        unmount(Removal::Clean);
     m_daemon.end();
     QFile::remove(m_image);
 }

@@ -22,10 +22,18 @@ public:
     ExfatDrive &operator=(const ExfatDrive &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // How the drive is taken out for a remount: once nothing on it is open, or
+    // at once with files on it still open, as a card pulled out while in use:
+    // the mount is detached and its daemon ended, so what holds a file or
+    // folder on it finds the drive gone. Only exfat-fuse can be pulled out so:
+    // the kernel's driver keeps a detached drive working.
+    enum class Removal { Clean, Pulled };
+    // Whether remount(Removal::Pulled) can be done here.
+    bool canBePulled() const { return m_mounted && m_throughDaemon; }
     // Unmounts the drive and mounts it again, as a card taken out and put back
     // in is: its files keep their names and contents, not their numbers.
     // False with the reason in whyNotMounted() when it is not mounted again.
-    bool remount();
+    bool remount(Removal removal = Removal::Clean);
     QString mountPoint() const { return m_mountPoint; }
     // Why the drive could not be mounted, for the skip message.
     QString whyNotMounted() const { return m_whyNot; }
@@ -33,7 +41,7 @@ public:
 private:
     bool mount();
     bool attach();
-    bool unmount();
+    bool unmount(Removal removal);
 
     QString m_image;
     QString m_mountPoint;
@@ -42,4 +50,5 @@ private:
     GuardedDaemon m_daemon;
     QString m_whyNot;
     bool m_mounted = false;
+    bool m_throughDaemon = false;
 };
