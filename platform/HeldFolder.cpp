@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -61,6 +63,14 @@ HeldFolder::Seen HeldFolder::seen() const
         return {.place = Place::Unreachable, .folder = {}, .searchable = true};
     if (held.st_nlink == 0)
         return {.place = Place::Removed, .folder = {}, .searchable = true};
+    // A FUSE drive answers the status above from the kernel's cache; opening
+    // the folder anew asks the drive itself, which may have lost it (a bindfs
+    // view whose folder was renamed underneath it).
+    const int opened = FileSystem::openAt(m_fd, QStringLiteral("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened >= 0)
+        ::close(opened);
+    else if (errno != EACCES && errno != EPERM)
+        return {.place = Place::Unreachable, .folder = {}, .searchable = true};
     switch (leadsTo(m_path, held)) {
     case Leads::Yes:
         return {.place = Place::AtPath, .folder = m_path, .searchable = true};
@@ -82,6 +92,19 @@ HeldFolder::Seen HeldFolder::seen() const
 HeldFolder::Place HeldFolder::place() const
 {
     return seen().place;
+}
+
+HeldFolder::Place HeldFolder::placeAfterLoss() const
+{
+    // The kernel's number for FUSE drives (linux/magic.h); libfuse keeps answers for 1 s unless told otherwise.
+    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
+    struct statfs drive;
+    // Asked of the drive itself: one that cannot say what it is has lost the folder.
+    if (::fstatfs(m_fd, &drive) != 0)
+        return Place::Unreachable;
+    if (drive.f_type == Fuse)
+        QThread::msleep(1100);
+    return place();
 }
 
 QString HeldFolder::pathNow() const
@@ -196,6 +219,11 @@ bool HeldFolder::hold(const QString &path, QString *why)
 HeldFolder::Place HeldFolder::place() const
 {
     return QFileInfo(m_path).isDir() ? Place::AtPath : Place::Unreachable;
+}
+
+HeldFolder::Place HeldFolder::placeAfterLoss() const
+{
+    return place();
 }
 
 QString HeldFolder::pathNow() const

@@ -31,6 +31,11 @@ public:
         Unreachable, // no path that can be found leads to it: its drive unmounted, or out of reach
     };
     Place place() const;
+    // The same, after a file was found gone from the folder: on a FUSE drive
+    // the kernel answers from its cache of the drive's answers for a second
+    // or so, and still shows a folder the drive has lost (a bindfs view whose
+    // folder was renamed underneath it), so that cache is let run out first.
+    Place placeAfterLoss() const;
     // The folder's path now: its own path, or where it was moved; "" where
     // no path is seen to lead to it.
     QString pathNow() const;

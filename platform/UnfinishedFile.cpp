@@ -98,6 +98,13 @@ QString UnfinishedFile::finalPathNow() const
     return folder.isEmpty() ? QString() : Paths::join(folder, m_finalName);
 }
 
+HeldFolder::Place UnfinishedFile::folderPlace() const
+{
+    if (m_made && !m_folder.stamp(m_name).exists())
+        return m_folder.placeAfterLoss();
+    return m_folder.place();
+}
+
 bool UnfinishedFile::hasContent() const
 {
     if (!m_made)

@@ -64,8 +64,9 @@ public:
     QString pathNow() const;
     // The final name in its folder as that folder can be reached now; "" where it cannot.
     QString finalPathNow() const;
-    // Where its folder stands now.
-    HeldFolder::Place folderPlace() const { return m_folder.place(); }
+    // Where its folder stands now, as HeldFolder::place() tells, or once the
+    // file was found gone, as HeldFolder::placeAfterLoss() does.
+    HeldFolder::Place folderPlace() const;
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
     // A whole movie container of its extension's kind (MovieContainer).

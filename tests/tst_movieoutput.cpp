@@ -531,7 +531,7 @@ private slots:
         bool changed = false;
         OutputRecord written;
         const MovieOutput::Result result = MovieOutput::convert(
-            {.label = source, .source = source, .output = output}, Paths::FileSet(), written, [&](const QString &path) {
+            {.label = source, .source = source, .output = output}, QueuedSources(), written, [&](const QString &path) {
                 temporary = path;
                 write(path, movie);
                 switch (change) {
