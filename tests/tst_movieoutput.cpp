@@ -645,6 +645,60 @@ private slots:
             break;
         }
     }
+
+    // What has the final name is looked at again right before the name is
+    // given: by then it can be one of the list's own files though it was not
+    // before the run. Here a queued path is made a second name of the older
+    // file while the tool runs.
+    void listFileUnderTheFinalNameAfterTheRun_data()
+    {
+        QTest::addColumn<bool>("ownSource"); // the movie's own source, or another queued one
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("its own source")
+            << true << QStringLiteral("not converted because the output file is the same as the input file");
+        QTest::newRow("another queued source")
+            << false << QStringLiteral("not converted because its output file would replace another movie in the list");
+    }
+
+    void listFileUnderTheFinalNameAfterTheRun()
+    {
+        QFETCH(bool, ownSource);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        const QString out = work.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        const QString other = work.filePath(QStringLiteral("other.mp4"));
+        const QString output = out + QStringLiteral("/clip.m4v");
+        // All three of one size, so the sizes noted at the start let them be compared.
+        QVERIFY(write(source, "source 1"));
+        QVERIFY(write(other, "source 2"));
+        QVERIFY(write(output, "older  1"));
+        QueuedSources queued;
+        queued.insert(source);
+        queued.insert(other);
+        const QString linked = ownSource ? source : other;
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+
+        QString temporary;
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = QStringLiteral("LABEL"), .source = source, .output = output}, queued, written,
+            [&](const QString &path) {
+                temporary = path;
+                write(path, movie);
+                QFile::remove(linked);
+                ::link(QFile::encodeName(output).constData(), QFile::encodeName(linked).constData());
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+            });
+
+        QCOMPARE(result.errorLines, QStringLiteral("'LABEL': %1.\r'%2': the converted movie was kept under this name.\r")
+                                        .arg(reason, temporary));
+        QVERIFY(!result.ready);
+        QCOMPARE(contentOf(output), QByteArray("older  1"));
+        QCOMPARE(contentOf(linked), QByteArray("older  1"));
+        QCOMPARE(contentOf(temporary), movie);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMovieOutput)
