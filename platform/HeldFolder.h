@@ -46,6 +46,8 @@ private:
     QString m_path;
 #ifdef Q_OS_UNIX
     int m_fd = -1;
+    // Held without reading (O_PATH): the user may write into it but not list it.
+    bool m_pathOnly = false;
 #else
     QString in(const QString &name) const;
 #endif

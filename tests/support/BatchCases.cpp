@@ -113,6 +113,10 @@ public:
         case SetupStep::TextFile:
             writeFile(under(step.path), step.other.toUtf8());
             break;
+        case SetupStep::Folder:
+            QVERIFY(QDir().mkpath(under(step.path)));
+            QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
+            break;
         case SetupStep::Permissions:
             QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
             break;
@@ -255,7 +259,8 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
     app()->theExtension = c.extension;
 
     if (c.asOrdinaryUser && ::geteuid() == 0)
-        QSKIP("root may write into any file, so this case runs only in the suite's run without root");
+        QSKIP("root may read and write any file or folder whatever its permissions, so this case runs only in the "
+              "suite's run without root");
     SetupSteps steps(c, root, m_work, drive.get(), secondPlace);
     for (const SetupStep &step : c.setup) {
         steps.take(step);

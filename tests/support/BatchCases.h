@@ -44,8 +44,8 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 // (see SetupSteps::take() in BatchCases.cpp).
 struct SetupStep
 {
-    enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
-                MoveRewrite, Remount, ReadOnly, FuseView, NumberReused } kind;
+    enum Kind { Source, SilentClip, TextFile, Folder, Permissions, HardLink, SymLink, SmallDrive, SecondMount,
+                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused } kind;
     QString path;
     QString other; // the text of a file, or the link of a link
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
@@ -55,6 +55,8 @@ inline SetupStep source(const QString &path) { return {SetupStep::Source, path, 
 // A real 20-second clip without sound.
 inline SetupStep silentClip(const QString &path) { return {SetupStep::SilentClip, path, {}}; }
 inline SetupStep textFile(const QString &path, const QString &text) { return {SetupStep::TextFile, path, text}; }
+// An empty folder with the permission bits `mode`.
+inline SetupStep folder(const QString &path, int mode) { return {SetupStep::Folder, path, {}, mode}; }
 // The file given the permission bits `mode`.
 inline SetupStep permissions(const QString &path, int mode) { return {SetupStep::Permissions, path, {}, mode}; }
 // The source at `path` deleted, and another movie written at `newPath`.
@@ -151,7 +153,7 @@ struct BatchCase
     Drive drive = Drive::Plain;
     Tool tool = Tool::Writes;
     QString extension = QStringLiteral(".m4v");
-    bool asOrdinaryUser = false; // root may write any file: such a case runs only without root
+    bool asOrdinaryUser = false; // root may read and write anything: such a case runs only without root
     QList<SetupStep> setup = {};
     QStringList queued = {};
     QList<SetupStep> between = {}; // done after the batch, before `again`
