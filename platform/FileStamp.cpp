@@ -31,7 +31,8 @@ FileStamp stampOf(int folder, const QString &path, bool followLinks)
         stamp.kind = FileStamp::Kind::Other;
     stamp.identity = {.exists = true, .device = quint64(info.st_dev), .index = quint64(info.st_ino)};
     stamp.size = qint64(info.st_size);
-    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
     stamp.permissions = uint(info.st_mode & 0777);
     // A link's number is given by the drive it lies on, not the one it leads to.
     if (folder != AT_FDCWD)
@@ -62,7 +63,11 @@ FileStamp stampOf(const QString &path, bool followLinks)
         stamp.kind = FileStamp::Kind::Other;
     stamp.identity = FileIdentity::of(path);
     stamp.size = info.size();
-    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    const qint64 ms = info.lastModified().toMSecsSinceEpoch();
+    // Rounded down, so that a time before 1970 keeps its whole second.
+    const qint64 seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    stamp.modifiedSeconds = seconds;
+    stamp.modifiedNanoseconds = (ms - seconds * 1000) * 1000000;
     stamp.permissions = FileStamp::permissionBits(info.permissions());
     stamp.identityLasts = FileIdentity::lastsOn(info.absolutePath());
     return stamp;

@@ -15,7 +15,10 @@ struct FileStamp
     FileIdentity identity;
     bool identityLasts = true; // false on a drive that numbers its files anew
     qint64 size = 0;
-    qint64 modifiedNs = 0;
+    // Apart, so that any time the drive stores fits: in nanoseconds alone a
+    // signed 64-bit number ends in 2262.
+    qint64 modifiedSeconds = 0; // since 1970, rounded down
+    qint64 modifiedNanoseconds = 0; // within that second, 0 to 999999999
     uint permissions = 0; // read, write and execute for owner, group and others (0777), on every system
 
     // The name itself: a link is a link here.
@@ -39,11 +42,10 @@ struct FileStamp
     {
         if (kind != other.kind || size != other.size)
             return false;
+        if (modifiedSeconds != other.modifiedSeconds)
+            return false;
         if (identityLasts && other.identityLasts)
-            return identity == other.identity && modifiedNs == other.modifiedNs;
-        return floorSeconds(modifiedNs) == floorSeconds(other.modifiedNs);
+            return identity == other.identity && modifiedNanoseconds == other.modifiedNanoseconds;
+        return true;
     }
-
-private:
-    static qint64 floorSeconds(qint64 ns) { return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000); }
 };

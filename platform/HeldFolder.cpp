@@ -31,7 +31,16 @@ bool HeldFolder::hold(const QString &path, QString *why)
     if (m_fd >= 0)
         ::close(m_fd);
     m_path = path;
+    m_pathOnly = false;
     m_fd = FileSystem::openAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+    // A folder the user may write into but not list: every step in it goes by
+    // name, which a descriptor of the folder's place alone allows.
+    if (m_fd < 0 && errno == EACCES) {
+        m_fd = FileSystem::openAt(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_pathOnly = m_fd >= 0;
+    }
+#endif
     if (m_fd >= 0)
         return true;
     *why = QString::fromLocal8Bit(std::strerror(errno));
@@ -190,7 +199,19 @@ bool HeldFolder::removeEmptyFolder(const QString &name)
 
 bool HeldFolder::sync(QString *why)
 {
-    return FileSystem::syncOpenFolder(m_fd, why);
+    if (!m_pathOnly)
+        return FileSystem::syncOpenFolder(m_fd, why);
+    // A descriptor of the folder's place cannot be synced, one for reading
+    // can: the folder may have been made readable since it was held.
+    const int fd = FileSystem::openAt(m_fd, QStringLiteral("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const bool synced = FileSystem::syncOpenFolder(fd, why);
+    ::close(fd);
+    return synced;
 }
 
 bool HeldFolder::driveIsFull() const

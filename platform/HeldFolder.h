@@ -76,6 +76,8 @@ private:
     Seen seen() const;
 
     int m_fd = -1;
+    // Held without reading (O_PATH): the user may write into it but not list it.
+    bool m_pathOnly = false;
 #else
     QString in(const QString &name) const;
 #endif

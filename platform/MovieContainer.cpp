@@ -1,5 +1,7 @@
 #include "platform/MovieContainer.h"
 
+#include "platform/FileSystem.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -166,10 +168,7 @@ bool checkFile(int folder, const QString &path)
 {
     // Non-blocking and not following a link: only the file the tool wrote counts,
     // and a pipe put in its place must not hold the batch.
-    int fd;
-    do {
-        fd = ::openat(folder, QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = FileSystem::openAt(folder, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });

@@ -7,9 +7,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build-bench"
 
-# The benchmark needs what the set-up installs; run it once when something is missing.
+# The benchmark needs what the set-up installs, and ffmpeg for its clips; run it once when something is missing.
 for tool in cmake HandBrakeCLI ffmpeg; do
-    command -v "$tool" >/dev/null || { "$here/scripts/setup.sh"; break; }
+    command -v "$tool" >/dev/null || { "$here/scripts/install-packages.sh" ffmpeg; "$here/scripts/setup.sh"; break; }
 done
 
 cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

@@ -257,6 +257,20 @@ private slots:
                 .errors = {"'@/films/clip.mp4': not converted because the older file that has the name of its "
                            "output file is write-protected."},
             },
+            // Written into and searched, never read: the folder is held without reading
+            // it, and only its names cannot be brought to the disk.
+            {
+                .name = "an output folder the user may write into but not list",
+                .asOrdinaryUser = true,
+                .setup = {source("films/clip.mp4"), folder("out", 0300)},
+                .queued = {"films/clip.mp4"},
+                .between = {permissions("out", 0755)}, // so that the files afterwards can be listed
+                .runs = {"films/clip.mp4>out/clip.m4v"},
+                .files = {unchanged("films/clip.mp4"), movieFrom("out/clip.m4v", "@/films/clip.mp4")},
+                .rows = {ready("@/films/clip.mp4")},
+                .errors = {"'@/out/clip.m4v': the converted movie has this name, but the drive did not confirm that "
+                           "the name was brought safely to the disk (Permission denied)."},
+            },
             {
                 .name = "an older movie's permissions are kept",
                 .setup = {source("films/clip.mp4"), textFile("out/clip.m4v", "older movie"),

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +157,57 @@ private slots:
         QCOMPARE(FileStamp::permissionBits(QFile::permissions(file)), uint(mode));
         QCOMPARE(FileStamp::of(file).permissions, uint(mode));
         QVERIFY(QFile::remove(file));
+    }
+
+    // ext4 stores times up to 2446, past the 2262 that nanoseconds in one
+    // signed 64-bit number reach; a time before 1970 still counts its whole second.
+    void stampTimes_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<long>("firstNs");
+        QTest::addColumn<qint64>("laterSeconds");
+        QTest::addColumn<long>("laterNs");
+        QTest::addColumn<bool>("lasting");
+        QTest::addColumn<bool>("same");
+        const qint64 year2400 = 13569465600; // 2400-01-01 00:00:00 UTC
+        QTest::newRow("2400, one moment") << year2400 << 0L << year2400 << 0L << true << true;
+        QTest::newRow("2400, later in the second") << year2400 << 0L << year2400 << 800000000L << true << false;
+        QTest::newRow("2400, later in the second, numbers made anew")
+            << year2400 << 0L << year2400 << 800000000L << false << true;
+        QTest::newRow("2400, a second later, numbers made anew")
+            << year2400 << 900000000L << year2400 + 1 << 0L << false << false;
+        QTest::newRow("1969, later in the second, numbers made anew") << qint64(-1) << 0L << qint64(-1) << 500000000L
+                                                                       << false << true;
+    }
+
+    void stampTimes()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(long, firstNs);
+        QFETCH(qint64, laterSeconds);
+        QFETCH(long, laterNs);
+        QFETCH(bool, lasting);
+        QFETCH(bool, same);
+        const QString file = at("@/out/time.m4v");
+        QVERIFY(write(file, "movie"));
+        const auto stampAt = [&](qint64 s, long ns) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(s), ns}};
+            struct stat info;
+            if (::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) != 0
+                || ::stat(QFile::encodeName(file).constData(), &info) != 0 || info.st_mtim.tv_sec != time_t(s)
+                || info.st_mtim.tv_nsec != ns)
+                return std::optional<FileStamp>();
+            FileStamp stamp = FileStamp::of(file);
+            stamp.identityLasts = lasting;
+            return std::optional(stamp);
+        };
+        const std::optional<FileStamp> first = stampAt(seconds, firstNs);
+        const std::optional<FileStamp> later = stampAt(laterSeconds, laterNs);
+        QVERIFY(QFile::remove(file));
+        if (!first || !later)
+            QSKIP("the drive of the temporary folder does not keep this time to the nanosecond");
+        QCOMPARE(later->sameFileUnchanged(*first), same);
+        QCOMPARE(first->sameFileUnchanged(*later), same);
     }
 
     void removeFile()

@@ -124,6 +124,10 @@ public:
         case SetupStep::TextFile:
             writeFile(under(step.path), step.other.toUtf8());
             break;
+        case SetupStep::Folder:
+            QVERIFY(QDir().mkpath(under(step.path)));
+            QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
+            break;
         case SetupStep::Permissions:
             QVERIFY(::chmod(QFile::encodeName(under(step.path)).constData(), mode_t(step.number)) == 0);
             break;
@@ -153,9 +157,6 @@ public:
                 m_cannot = QStringLiteral("no small drive for this case: ") + m_cannot;
             break;
         }
-        case SetupStep::Folder:
-            QVERIFY(QDir().mkpath(under(step.path)));
-            break;
         case SetupStep::Pool: {
             QStringList drives;
             for (const QString &drive : step.other.split(QLatin1Char(':')))
@@ -292,7 +293,8 @@ void BatchCasesTest::runBatchCase(const BatchCase &c)
     app()->theExtension = c.extension;
 
     if (c.asOrdinaryUser && ::geteuid() == 0)
-        QSKIP("root may write into any file, so this case runs only in the suite's run without root");
+        QSKIP("root may read and write any file or folder whatever its permissions, so this case runs only in the "
+              "suite's run without root");
     SetupSteps steps(c, root, m_work, drive.get(), secondPlace);
     for (const SetupStep &step : c.setup) {
         steps.take(step);

@@ -44,8 +44,8 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 // (see SetupSteps::take() in BatchCases.cpp).
 struct SetupStep
 {
-    enum Kind { Source, SilentClip, TextFile, Permissions, HardLink, SymLink, SmallDrive, SecondMount, Replace,
-                MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Folder, Pool } kind;
+    enum Kind { Source, SilentClip, TextFile, Folder, Permissions, HardLink, SymLink, SmallDrive, SecondMount,
+                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Pool } kind;
     QString path;
     QString other; // the text of a file, the link of a link, or a pool's folders joined by ":"
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
@@ -55,6 +55,8 @@ inline SetupStep source(const QString &path) { return {SetupStep::Source, path, 
 // A real 20-second clip without sound.
 inline SetupStep silentClip(const QString &path) { return {SetupStep::SilentClip, path, {}}; }
 inline SetupStep textFile(const QString &path, const QString &text) { return {SetupStep::TextFile, path, text}; }
+// An empty folder with the permission bits `mode`.
+inline SetupStep folder(const QString &path, int mode = 0755) { return {SetupStep::Folder, path, {}, mode}; }
 // The file given the permission bits `mode`.
 inline SetupStep permissions(const QString &path, int mode) { return {SetupStep::Permissions, path, {}, mode}; }
 // The source at `path` deleted, and another movie written at `newPath`.
@@ -66,8 +68,6 @@ inline SetupStep movedAndRewritten(const QString &path, const QString &newPath)
 }
 inline SetupStep hardLink(const QString &target, const QString &link) { return {SetupStep::HardLink, target, link}; }
 inline SetupStep symLink(const QString &target, const QString &link) { return {SetupStep::SymLink, target, link}; }
-// An empty folder.
-inline SetupStep folder(const QString &path) { return {SetupStep::Folder, path, {}}; }
 // A drive of `kibibytes` mounted at `path`; a case may have several.
 inline SetupStep smallDrive(const QString &path, int kibibytes = 64)
 {
@@ -161,7 +161,7 @@ struct BatchCase
     Drive drive = Drive::Plain;
     Tool tool = Tool::Writes;
     QString extension = QStringLiteral(".m4v");
-    bool asOrdinaryUser = false; // root may write any file: such a case runs only without root
+    bool asOrdinaryUser = false; // root may read and write anything: such a case runs only without root
     QList<SetupStep> setup = {};
     QStringList queued = {};
     QList<SetupStep> meanwhile = {}; // done while the tool's first run waits for them
