@@ -17,14 +17,30 @@ Result notReady(const QString &lines)
     return {.ready = false, .programEnded = false, .errorLines = lines};
 }
 
+// The keys of a movie's two paths, each worked out once: the source's at the
+// batch's start where it was queued, the output's now.
+struct Keys
+{
+    Paths::FileKey output;
+    Paths::FileKey source;
+    Paths::Taken sourceTaken;
+};
+
+Keys keysOf(const Movie &movie, const QueuedSources &queuedSources)
+{
+    if (const Paths::FileKey *queued = queuedSources.keyOf(movie.source))
+        return {.output = Paths::FileKey(movie.output), .source = *queued, .sourceTaken = Paths::Taken::Earlier};
+    return {.output = Paths::FileKey(movie.output), .source = Paths::FileKey(movie.source), .sourceTaken = Paths::Taken::Now};
+}
+
 // What the paths alone decide: the output is the source itself, or its path
 // but for letter case, which is true on every drive. The drive is asked only
 // after this, so this reason comes first.
-QString refusalByPaths(const Movie &movie)
+QString refusalByPaths(const Movie &movie, const Keys &keys)
 {
-    const Paths::FileKey output(movie.output);
-    const Paths::FileKey source(movie.source);
-    if (output.match(source) == Paths::Match::Same)
+    const Paths::FileKey &output = keys.output;
+    const Paths::FileKey &source = keys.source;
+    if (output.match(source, nullptr, keys.sourceTaken) == Paths::Match::Same)
         return ErrorLines::sameFile(movie.label);
     if (output.sameNameAsideFromCase(source))
         return ErrorLines::sameFileCase(movie.label);
@@ -64,11 +80,11 @@ QString refusalOfStanding(const Movie &movie, const QueuedSources &queuedSources
 // The temporary, made in the output folder, settles what paths alone cannot:
 // one folder reached by several spellings or mounts, and letter case.
 // `standing` is what has the final name now.
-QString refusalBeforeRun(const Movie &movie, const QueuedSources &queuedSources, const OutputRecord &written,
-                         const UnfinishedFile &unfinished, const FileStamp &standing)
+QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSources &queuedSources,
+                         const OutputRecord &written, const UnfinishedFile &unfinished, const FileStamp &standing)
 {
-    const Paths::FileKey output(movie.output);
-    switch (output.match(Paths::FileKey(movie.source), &unfinished)) {
+    const Paths::FileKey &output = keys.output;
+    switch (output.match(keys.source, &unfinished, keys.sourceTaken)) {
     case Paths::Match::Same:
         return ErrorLines::sameFile(movie.label);
     case Paths::Match::LetterCase:
@@ -103,7 +119,7 @@ QString refusalBeforeRun(const Movie &movie, const QueuedSources &queuedSources,
         return ErrorLines::outputFolder(movie.label);
     if (standing.kind == FileStamp::Kind::Other)
         return ErrorLines::outputNotFile(movie.label);
-    if (!FileSystem::nameFits(movie.output))
+    if (!unfinished.finalNameFits())
         return ErrorLines::nameTooLong(movie.label);
     if (standing.kind == FileStamp::Kind::File && !FileSystem::mayWrite(movie.output))
         return ErrorLines::readOnly(movie.label);
@@ -169,7 +185,8 @@ QString nothingWritten(const Movie &movie, const UnfinishedFile &unfinished, con
 Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRecord &written,
                const std::function<ToolRun(const QString &temporary)> &runTool)
 {
-    const QString refusal = refusalByPaths(movie);
+    const Keys keys = keysOf(movie, queuedSources);
+    const QString refusal = refusalByPaths(movie, keys);
     if (!refusal.isEmpty())
         return notReady(refusal);
     // Leaving early (a refusal, a failure, the program ending) removes it.
@@ -178,7 +195,7 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     if (!unfinished.create(&why))
         return notReady(ErrorLines::tempFile(movie.label, why));
     const FileStamp before = unfinished.standing();
-    const QString refusalOfDrive = refusalBeforeRun(movie, queuedSources, written, unfinished, before);
+    const QString refusalOfDrive = refusalBeforeRun(movie, keys, queuedSources, written, unfinished, before);
     if (!refusalOfDrive.isEmpty())
         return notReady(refusalOfDrive);
 
@@ -229,7 +246,8 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     case HeldFolder::Place::Moved:
         break;
     }
-    written.add(moved.pathInMovedFolder.isEmpty() ? movie.output : moved.pathInMovedFolder, movie.source);
+    written.add(moved.pathInMovedFolder.isEmpty() ? movie.output : moved.pathInMovedFolder, movie.source,
+                keys.source.resolvedPath());
     return {.ready = true, .programEnded = false, .errorLines = remarksOn(moved, movie, unfinished)};
 }
 

@@ -13,8 +13,9 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-// `path` alone, or a name in the open folder `folder`.
-FileStamp stampOf(int folder, const QString &path, bool followLinks)
+// `path` alone, or a name in the open folder `folder` whose drive keeps its
+// numbers or not (`numbersLast`).
+FileStamp stampOf(int folder, const QString &path, bool followLinks, bool numbersLast = true)
 {
     FileStamp stamp;
     struct stat info;
@@ -36,7 +37,7 @@ FileStamp stampOf(int folder, const QString &path, bool followLinks)
     stamp.permissions = uint(info.st_mode & 0777);
     // A link's number is given by the drive it lies on, not the one it leads to.
     if (folder != AT_FDCWD)
-        stamp.identityLasts = FileIdentity::lastsOnFolder(folder);
+        stamp.identityLasts = numbersLast;
     else
         stamp.identityLasts = FileIdentity::lastsOn(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path);
     return stamp;
@@ -87,9 +88,9 @@ FileStamp FileStamp::following(const QString &path)
 }
 
 #ifdef Q_OS_UNIX
-FileStamp FileStamp::in(int folder, const QString &name)
+FileStamp FileStamp::in(int folder, const QString &name, bool numbersLast)
 {
-    return stampOf(folder, name, false);
+    return stampOf(folder, name, false, numbersLast);
 }
 #endif
 

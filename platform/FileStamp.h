@@ -26,8 +26,9 @@ struct FileStamp
     // What the path leads to: links followed.
     static FileStamp following(const QString &path);
 #ifdef Q_OS_UNIX
-    // The name in the open folder `folder`, as of().
-    static FileStamp in(int folder, const QString &name);
+    // The name in the open folder `folder`, as of(), on a drive that keeps
+    // its numbers or not (FileIdentity::lastsOnFolder()).
+    static FileStamp in(int folder, const QString &name, bool numbersLast);
 #endif
     // Qt's permission flags as the bits above.
     static uint permissionBits(QFileDevice::Permissions permissions);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -41,10 +42,17 @@ bool HeldFolder::hold(const QString &path, QString *why)
         m_pathOnly = m_fd >= 0;
     }
 #endif
-    if (m_fd >= 0)
-        return true;
-    *why = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    if (m_fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // What the drive is stays with the open folder: asked once.
+    m_numbersLast = FileIdentity::lastsOnFolder(m_fd);
+    errno = 0;
+    m_longestName = ::fpathconf(m_fd, _PC_NAME_MAX);
+    if (m_longestName < 0)
+        m_longestName = NAME_MAX;
+    return true;
 }
 
 namespace {
@@ -72,14 +80,6 @@ HeldFolder::Seen HeldFolder::seen() const
         return {.place = Place::Unreachable, .folder = {}, .searchable = true};
     if (held.st_nlink == 0)
         return {.place = Place::Removed, .folder = {}, .searchable = true};
-    // A FUSE drive answers the status above from the kernel's cache; opening
-    // the folder anew asks the drive itself, which may have lost it (a bindfs
-    // view whose folder was renamed underneath it).
-    const int opened = FileSystem::openAt(m_fd, QStringLiteral("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened >= 0)
-        ::close(opened);
-    else if (errno != EACCES && errno != EPERM)
-        return {.place = Place::Unreachable, .folder = {}, .searchable = true};
     switch (leadsTo(m_path, held)) {
     case Leads::Yes:
         return {.place = Place::AtPath, .folder = m_path, .searchable = true};
@@ -154,7 +154,13 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 
 FileStamp HeldFolder::stamp(const QString &name) const
 {
-    return FileStamp::in(m_fd, name);
+    return FileStamp::in(m_fd, name, m_numbersLast);
+}
+
+bool HeldFolder::nameFits(const QString &name) const
+{
+    return QFile::encodeName(name).size() <= m_longestName
+        && QFile::encodeName(Paths::join(m_path, name)).size() < PATH_MAX;
 }
 
 std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
@@ -270,6 +276,11 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 FileStamp HeldFolder::stamp(const QString &name) const
 {
     return FileStamp::of(in(name));
+}
+
+bool HeldFolder::nameFits(const QString &name) const
+{
+    return FileSystem::nameFits(in(name));
 }
 
 std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const

@@ -48,6 +48,8 @@ public:
     Made makeFile(const QString &name, QString *why);
     // What has the name `name` in the folder, links not followed.
     FileStamp stamp(const QString &name) const;
+    // Whether `name` is short enough for the folder's drive.
+    bool nameFits(const QString &name) const;
     // See FileEnds: the ends of the regular file `name`, links not followed.
     std::optional<QByteArray> endsOf(const QString &name) const;
     // See MovieContainer::isWholeFile().
@@ -78,6 +80,8 @@ private:
     int m_fd = -1;
     // Held without reading (O_PATH): the user may write into it but not list it.
     bool m_pathOnly = false;
+    bool m_numbersLast = true; // see FileIdentity::lastsOn()
+    long m_longestName = 255;
 #else
     QString in(const QString &name) const;
 #endif

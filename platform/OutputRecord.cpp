@@ -72,7 +72,7 @@ OutputRecord::Claim OutputRecord::claimFor(const Written &written, const QString
     return Paths::samePathOnDrive(written.sourceFile, sourceFile) ? Claim::ChangedSource : Claim::OtherSource;
 }
 
-void OutputRecord::add(const QString &output, const QString &source)
+void OutputRecord::add(const QString &output, const QString &source, const QString &sourceFile)
 {
     const Paths::FileKey key(output);
     m_outputs.insert(key);
@@ -80,7 +80,7 @@ void OutputRecord::add(const QString &output, const QString &source)
     m_bySize.insert(movie.size, m_written.size());
     m_written.push_back({.output = key,
                          .movie = movie,
-                         .sourceFile = Paths::canonicalPath(source),
+                         .sourceFile = sourceFile.isEmpty() ? Paths::canonicalPath(source) : sourceFile,
                          .source = FileStamp::following(source)});
 }
 

@@ -35,7 +35,8 @@ public:
     // the size `size`.
     using IsIt = std::function<bool(const QString &path, const FileStamp &now)>;
     Claim claimOfFile(qint64 size, const QString &source, const IsIt &isIt) const;
-    void add(const QString &output, const QString &source);
+    // `sourceFile`: the source's path with links resolved, when it is known already.
+    void add(const QString &output, const QString &source, const QString &sourceFile = {});
     void clear();
 
 private:

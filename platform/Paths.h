@@ -73,6 +73,8 @@ public:
     explicit FileKey(const QString &path);
     // The absolute path it was worked out from.
     QString path() const;
+    // The path with links resolved, as canonicalPath() gave it then.
+    QString resolvedPath() const { return m_exactName; }
     bool sameFileAs(const FileKey &other) const { return match(other) != Match::None; }
     // With a probe made in this path's folder, letter case is settled by the
     // drive, and a folder reached by another spelling or mount is found.

@@ -2,10 +2,21 @@
 
 void QueuedSources::insert(const QString &path)
 {
-    m_files.insert(Paths::FileKey(path));
+    const Paths::FileKey key(path);
+    m_files.insert(key);
+    if (!m_keyAt.contains(path)) {
+        m_keyAt.insert(path, m_keys.size());
+        m_keys.push_back(key);
+    }
     const FileStamp stamp = FileStamp::following(path);
     if (stamp.kind == FileStamp::Kind::File)
         m_bySize.insert(stamp.size, path);
+}
+
+const Paths::FileKey *QueuedSources::keyOf(const QString &path) const
+{
+    const auto at = m_keyAt.constFind(path);
+    return at == m_keyAt.cend() ? nullptr : &m_keys.at(*at);
 }
 
 bool QueuedSources::anyOf(qint64 size, const IsIt &isIt) const

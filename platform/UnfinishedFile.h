@@ -79,6 +79,8 @@ public:
     // pool of drives) by the same size and the same bytes at start and end.
     // Only a file of the same size is read.
     bool finalNameHolds(const FileStamp &standing, const QString &path, const FileStamp &file) const;
+    // Whether the final name is short enough for the drive.
+    bool finalNameFits() const { return m_folder.nameFits(m_finalName); }
     // Whether the drive it is on has next to no room left.
     bool driveIsFull() const;
 
