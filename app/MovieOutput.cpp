@@ -246,8 +246,12 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     case HeldFolder::Place::Moved:
         break;
     }
-    written.add(moved.pathInMovedFolder.isEmpty() ? movie.output : moved.pathInMovedFolder, movie.source,
-                keys.source.resolvedPath());
+    if (moved.pathInMovedFolder.isEmpty()) {
+        const FileStamp movieNow = unfinished.standing();
+        written.add(keys.output.holding(movieNow.identity), movieNow, movie.source, keys.source.resolvedPath());
+    } else {
+        written.add(moved.pathInMovedFolder, movie.source);
+    }
     return {.ready = true, .programEnded = false, .errorLines = remarksOn(moved, movie, unfinished)};
 }
 

@@ -64,7 +64,9 @@ enum class Leads { Yes, No, CannotTell };
 Leads leadsTo(const QString &path, const struct stat &held)
 {
     struct stat seen;
-    if (!Paths::isUsable(path) || ::stat(QFile::encodeName(path).constData(), &seen) != 0)
+    if (!Paths::isUsable(path))
+        return Leads::No;
+    if (::stat(QFile::encodeName(path).constData(), &seen) != 0)
         return errno == EACCES || errno == EPERM ? Leads::CannotTell : Leads::No;
     return seen.st_dev == held.st_dev && seen.st_ino == held.st_ino ? Leads::Yes : Leads::No;
 }

@@ -72,16 +72,18 @@ OutputRecord::Claim OutputRecord::claimFor(const Written &written, const QString
     return Paths::samePathOnDrive(written.sourceFile, sourceFile) ? Claim::ChangedSource : Claim::OtherSource;
 }
 
-void OutputRecord::add(const QString &output, const QString &source, const QString &sourceFile)
+void OutputRecord::add(const QString &output, const QString &source)
 {
-    const Paths::FileKey key(output);
-    m_outputs.insert(key);
-    const FileStamp movie = FileStamp::following(output);
+    add(Paths::FileKey(output), FileStamp::following(output), source, Paths::canonicalPath(source));
+}
+
+void OutputRecord::add(const Paths::FileKey &output, const FileStamp &movie, const QString &source,
+                       const QString &sourceFile)
+{
+    m_outputs.insert(output);
     m_bySize.insert(movie.size, m_written.size());
-    m_written.push_back({.output = key,
-                         .movie = movie,
-                         .sourceFile = sourceFile.isEmpty() ? Paths::canonicalPath(source) : sourceFile,
-                         .source = FileStamp::following(source)});
+    m_written.push_back(
+        {.output = output, .movie = movie, .sourceFile = sourceFile, .source = FileStamp::following(source)});
 }
 
 void OutputRecord::clear()

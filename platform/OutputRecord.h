@@ -35,8 +35,10 @@ public:
     // the size `size`.
     using IsIt = std::function<bool(const QString &path, const FileStamp &now)>;
     Claim claimOfFile(qint64 size, const QString &source, const IsIt &isIt) const;
-    // `sourceFile`: the source's path with links resolved, when it is known already.
-    void add(const QString &output, const QString &source, const QString &sourceFile = {});
+    void add(const QString &output, const QString &source);
+    // The same with what is known already: the output's key and its movie as
+    // written, and the source's path with links resolved.
+    void add(const Paths::FileKey &output, const FileStamp &movie, const QString &source, const QString &sourceFile);
     void clear();
 
 private:

@@ -75,6 +75,13 @@ public:
     QString path() const;
     // The path with links resolved, as canonicalPath() gave it then.
     QString resolvedPath() const { return m_exactName; }
+    // The same path, since given the file `file` in the same folder.
+    FileKey holding(const FileIdentity &file) const
+    {
+        FileKey key = *this;
+        key.m_identity = file;
+        return key;
+    }
     bool sameFileAs(const FileKey &other) const { return match(other) != Match::None; }
     // With a probe made in this path's folder, letter case is settled by the
     // drive, and a folder reached by another spelling or mount is found.
