@@ -7,7 +7,6 @@
 #ifdef Q_OS_UNIX
 #include "platform/FileSystem.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,16 +59,9 @@ std::optional<QByteArray> in(int folder, const QString &name)
     std::optional<QByteArray> ends;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         ends = endsOf(qint64(info.st_size), [&](qint64 offset, qint64 length) -> std::optional<QByteArray> {
-            QByteArray bytes(length, Qt::Uninitialized);
-            qint64 done = 0;
-            while (done < length) {
-                const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    return std::nullopt;
-                done += got;
-            }
+            const QByteArray bytes = FileSystem::readAt(fd, offset, length);
+            if (bytes.size() != length)
+                return std::nullopt;
             return bytes;
         });
     }

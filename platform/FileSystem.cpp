@@ -247,6 +247,22 @@ bool removeAt(int folder, const QString &name, bool emptyFolder)
     return Paths::isUsable(name) && ::unlinkat(folder, QFile::encodeName(name).constData(), emptyFolder ? AT_REMOVEDIR : 0) == 0;
 }
 
+QByteArray readAt(int fd, qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(length - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
 int openAt(int folder, const QString &name, int flags, uint mode)
 {
     const QByteArray native = QFile::encodeName(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,10 @@ bool syncFolder(const QString &folder, QString *why = nullptr);
 #ifdef Q_OS_UNIX
 // The same for a file already open.
 bool syncDescriptor(int fd);
+
+// Up to `length` bytes of the open file `fd` from `offset`, fewer at its end
+// or where the drive fails; again when a signal cut the call short.
+QByteArray readAt(int fd, qint64 offset, qint64 length);
 
 // Opens `name` in the open folder `folder` (AT_FDCWD: a path), again when a
 // signal cut the call short; -1 with errno set when it cannot.

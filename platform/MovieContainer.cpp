@@ -9,7 +9,6 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,22 +147,6 @@ bool isWholeMatroska(qint64 fileSize, const Reader &read)
 
 #ifdef Q_OS_UNIX
 
-QByteArray readAt(int fd, qint64 offset, qint64 length)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(length - got), off_t(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
-    return bytes;
-}
-
 bool checkFile(int folder, const QString &path)
 {
     // Non-blocking and not following a link: only the file the tool wrote counts,
@@ -175,7 +158,7 @@ bool checkFile(int folder, const QString &path)
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    const Reader read = [fd](qint64 offset, qint64 length) { return readAt(fd, offset, length); };
+    const Reader read = [fd](qint64 offset, qint64 length) { return FileSystem::readAt(fd, offset, length); };
     const Kind kind = MovieContainer::kindOf(QFileInfo(path).suffix(), read(0, EbmlMagic.size()));
     return MovieContainer::isWhole(kind, info.st_size, read);
 }
