@@ -51,6 +51,7 @@ public:
         // and is here when the folder was moved.
         QString pathInMovedFolder;
     };
+
     explicit UnfinishedFile(const QString &finalPath);
     ~UnfinishedFile() override;
     UnfinishedFile(const UnfinishedFile &) = delete;
