@@ -598,8 +598,7 @@ private slots:
         case Change::BindUnmounted: {
             // The movie stays whole and alone in the folder the mount showed.
             // The batch's text names no name for it there: the detached mount
-            // still takes a rename, so it may have the final name (it does
-            // with the program as it is) or its own.
+            // still takes a rename, so it may have the final name or its own.
             const QStringList inReal = entries(real);
             QCOMPARE(inReal.size(), 1);
             QVERIFY2(inReal.first() == QStringLiteral("clip.m4v") || inReal.first() == temporaryName,
