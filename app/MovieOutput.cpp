@@ -28,9 +28,10 @@ struct Keys
 
 Keys keysOf(const Movie &movie, const QueuedSources &queuedSources)
 {
+    const Paths::FileKey output(movie.output);
     if (const Paths::FileKey *queued = queuedSources.keyOf(movie.source))
-        return {.output = Paths::FileKey(movie.output), .source = *queued, .sourceTaken = Paths::Taken::Earlier};
-    return {.output = Paths::FileKey(movie.output), .source = Paths::FileKey(movie.source), .sourceTaken = Paths::Taken::Now};
+        return {.output = output, .source = *queued, .sourceTaken = Paths::Taken::Earlier};
+    return {.output = output, .source = Paths::FileKey(movie.source), .sourceTaken = Paths::Taken::Now};
 }
 
 // What the paths alone decide: the output is the source itself, or its path
@@ -169,8 +170,8 @@ QString nothingWritten(const Movie &movie, const UnfinishedFile &unfinished, con
         return ErrorLines::folderRemoved(movie.output);
     case HeldFolder::Place::Unreachable: {
         // A card put back in shows the folder again at its path, the temporary in it.
-        const FileStamp there = FileStamp::of(unfinished.madeAs());
-        return ErrorLines::folderUnreachable(movie.output, there.kind == FileStamp::Kind::File ? unfinished.madeAs() : QString());
+        const bool seenThere = FileStamp::of(unfinished.madeAs()).kind == FileStamp::Kind::File;
+        return ErrorLines::folderUnreachable(movie.output, seenThere ? unfinished.madeAs() : QString());
     }
     case HeldFolder::Place::Moved:
         return ErrorLines::tempMoved(movie.output, unfinished.madeAs());

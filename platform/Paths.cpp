@@ -91,7 +91,8 @@ bool samePathOnDrive(const QString &a, const QString &b)
             const QDir listed(here);
             if (!QFileInfo::exists(listed.filePath(bs.at(i))))
                 return false;
-            const QStringList names = listed.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList names
+                = listed.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             if (names.contains(as.at(i), Qt::CaseSensitive) && names.contains(bs.at(i), Qt::CaseSensitive))
                 return false;
         }
