@@ -8,19 +8,21 @@
 #include <windows.h>
 #else
 #include <QFile>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #endif
 
 #ifndef Q_OS_WIN
 namespace {
+// The kernel's own numbers for these file systems (linux/magic.h).
+constexpr decltype(statfs::f_type) FatType = 0x4d44;
+constexpr decltype(statfs::f_type) ExfatType = 0x2011bab0;
+constexpr decltype(statfs::f_type) FuseType = 0x65735546;
+
 bool numbersLastOn(const struct statfs &drive)
 {
-    // The kernel's own numbers for these file systems (linux/magic.h).
-    constexpr decltype(statfs::f_type) Fat = 0x4d44;
-    constexpr decltype(statfs::f_type) Exfat = 0x2011bab0;
-    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
-    return drive.f_type != Fat && drive.f_type != Exfat && drive.f_type != Fuse;
+    return drive.f_type != FatType && drive.f_type != ExfatType && drive.f_type != FuseType;
 }
 } // namespace
 #endif
@@ -74,10 +76,14 @@ bool FileIdentity::lastsOn(const QString &path)
 }
 
 #ifdef Q_OS_UNIX
-bool FileIdentity::lastsOnFolder(int folder)
+std::optional<FileIdentity::Drive> FileIdentity::driveOf(int folder)
 {
     struct statfs drive;
-    return ::fstatfs(folder, &drive) != 0 || numbersLastOn(drive);
+    if (::fstatfs(folder, &drive) != 0)
+        return std::nullopt;
+    return Drive{.numbersLast = numbersLastOn(drive),
+                 .fuse = drive.f_type == FuseType,
+                 .longestName = drive.f_namelen > 0 ? long(drive.f_namelen) : long(NAME_MAX)};
 }
 #endif
 

@@ -3,6 +3,8 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <optional>
+
 // Which file a path names, as the file system tells files apart: device and
 // inode on POSIX, volume serial number and file index on Windows. Every name
 // of one file (a hard link, a link, another letter case on a drive that
@@ -24,8 +26,15 @@ struct FileIdentity
     // A path whose drive cannot be asked counts as one that keeps them.
     static bool lastsOn(const QString &path);
 #ifdef Q_OS_UNIX
-    // The same for the drive of an open folder.
-    static bool lastsOnFolder(int folder);
+    // What the drive of an open folder is, in one question to the drive
+    // itself; nothing when it does not answer (a FUSE drive that lost the folder).
+    struct Drive
+    {
+        bool numbersLast = true; // as lastsOn() tells
+        bool fuse = false;       // its answers pass through the kernel's cache
+        long longestName = 255;  // a file name's, in bytes
+    };
+    static std::optional<Drive> driveOf(int folder);
 #endif
 
     friend bool operator==(const FileIdentity &a, const FileIdentity &b) = default;

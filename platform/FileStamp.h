@@ -27,7 +27,7 @@ struct FileStamp
     static FileStamp following(const QString &path);
 #ifdef Q_OS_UNIX
     // The name in the open folder `folder`, as of(), on a drive that keeps
-    // its numbers or not (FileIdentity::lastsOnFolder()).
+    // its numbers or not (FileIdentity::driveOf()).
     static FileStamp in(int folder, const QString &name, bool numbersLast);
 #endif
     // Qt's permission flags as the bits above.

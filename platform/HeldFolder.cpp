@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -46,12 +45,11 @@ bool HeldFolder::hold(const QString &path, QString *why)
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    // What the drive is stays with the open folder: asked once.
-    m_numbersLast = FileIdentity::lastsOnFolder(m_fd);
-    errno = 0;
-    m_longestName = ::fpathconf(m_fd, _PC_NAME_MAX);
-    if (m_longestName < 0)
-        m_longestName = NAME_MAX;
+    // What the drive is stays with the open folder: asked once. A drive that
+    // does not answer counts as one that keeps its numbers, as lastsOn() has it.
+    const FileIdentity::Drive drive = FileIdentity::driveOf(m_fd).value_or(FileIdentity::Drive{});
+    m_numbersLast = drive.numbersLast;
+    m_longestName = drive.longestName;
     return true;
 }
 
@@ -107,13 +105,12 @@ HeldFolder::Place HeldFolder::place() const
 
 HeldFolder::Place HeldFolder::placeAfterLoss() const
 {
-    // The kernel's number for FUSE drives (linux/magic.h); libfuse keeps answers for 1 s unless told otherwise.
-    constexpr decltype(statfs::f_type) Fuse = 0x65735546;
-    struct statfs drive;
     // Asked of the drive itself: one that cannot say what it is has lost the folder.
-    if (::fstatfs(m_fd, &drive) != 0)
+    const std::optional<FileIdentity::Drive> drive = FileIdentity::driveOf(m_fd);
+    if (!drive)
         return Place::Unreachable;
-    if (drive.f_type == Fuse)
+    // libfuse keeps its answers for 1 s unless told otherwise.
+    if (drive->fuse)
         QThread::msleep(1100);
     return place();
 }
