@@ -72,6 +72,7 @@ public:
     static QString ltErr(const QString &language = {});
     static QString ltErrCutOff(const QString &language = {});
     static QString ltErrCutOffFull(const QString &language = {});
+    static QString ltErrDriveStopped(const QString &language = {});
     static QString ltErrFDA(const QString &language = {});
     static QString ltErrFolderMoved(const QString &language = {});
     static QString ltErrFolderRemoved(const QString &language = {});
@@ -84,6 +85,10 @@ public:
     static QString ltErrNameTooLong(const QString &language = {});
     static QString ltErrNoFolder(const QString &language = {});
     static QString ltErrNoOutput(const QString &language = {});
+    static QString ltErrNotGivenOutput(const QString &language = {});
+    static QString ltErrNotGivenOutputChanged(const QString &language = {});
+    static QString ltErrNotGivenQueued(const QString &language = {});
+    static QString ltErrNotGivenSource(const QString &language = {});
     static QString ltErrNotSynced(const QString &language = {});
     static QString ltErrOlderLeft(const QString &language = {});
     static QString ltErrOutputFolder(const QString &language = {});
@@ -102,8 +107,10 @@ public:
     static QString ltErrSameOutputChanged(const QString &language = {});
     static QString ltErrTakenMeanwhile(const QString &language = {});
     static QString ltErrTempFile(const QString &language = {});
+    static QString ltErrTempGone(const QString &language = {});
     static QString ltErrTempMadeAs(const QString &language = {});
     static QString ltErrTempMoved(const QString &language = {});
+    static QString ltErrTempNotRemoved(const QString &language = {});
     static QString ltErrTempNowAt(const QString &language = {});
     static QString ltErrTextCut(const QString &language = {});
     static QString ltErrTextCutOne(const QString &language = {});

@@ -86,11 +86,6 @@ QString withReason(const QString &text, const QString &why)
 {
     return text + QStringLiteral(" (") + why + QStringLiteral(")");
 }
-
-QString keptLine(const QString &keptAs)
-{
-    return movieLine(keptAs, App::ltErrKeptAs());
-}
 } // namespace
 
 QString sameFile(const QString &label)
@@ -171,29 +166,74 @@ QString cutOff(const QString &output, bool driveFull)
     return movieLine(output, driveFull ? App::ltErrCutOffFull() : App::ltErrCutOff());
 }
 
+QString driveStopped(const QString &output)
+{
+    return movieLine(output, App::ltErrDriveStopped());
+}
+
 QString tempMoved(const QString &output, const QString &madeAs)
 {
-    return movieLine(output, App::ltErrTempMoved()) + movieLine(madeAs, App::ltErrTempMadeAs());
+    return movieLine(output, App::ltErrTempMoved()) + tempMadeAs(madeAs);
 }
 
-QString notSynced(const QString &output, const QString &why, const QString &keptAs)
+QString notSynced(const QString &output, const QString &why)
 {
-    return movieLine(output, withReason(App::ltErrNotSynced(), why)) + keptLine(keptAs);
+    return movieLine(output, withReason(App::ltErrNotSynced(), why));
 }
 
-QString takenMeanwhile(const QString &output, const QString &keptAs)
+QString takenMeanwhile(const QString &output)
 {
-    return movieLine(output, App::ltErrTakenMeanwhile()) + keptLine(keptAs);
+    return movieLine(output, App::ltErrTakenMeanwhile());
 }
 
-QString rename(const QString &output, const QString &why, const QString &keptAs)
+QString rename(const QString &output, const QString &why)
 {
-    return movieLine(output, withReason(App::ltErrRename(), why)) + keptLine(keptAs);
+    return movieLine(output, withReason(App::ltErrRename(), why));
+}
+
+QString notGivenSource(const QString &output)
+{
+    return movieLine(output, App::ltErrNotGivenSource());
+}
+
+QString notGivenQueued(const QString &output)
+{
+    return movieLine(output, App::ltErrNotGivenQueued());
+}
+
+QString notGivenOutput(const QString &output)
+{
+    return movieLine(output, App::ltErrNotGivenOutput());
+}
+
+QString notGivenOutputChanged(const QString &output)
+{
+    return movieLine(output, App::ltErrNotGivenOutputChanged());
 }
 
 QString keptAs(const QString &temporary)
 {
-    return keptLine(temporary);
+    return movieLine(temporary, App::ltErrKeptAs());
+}
+
+QString tempGone(const QString &output)
+{
+    return movieLine(output, App::ltErrTempGone());
+}
+
+QString tempNowAt(const QString &temporary)
+{
+    return movieLine(temporary, App::ltErrTempNowAt());
+}
+
+QString tempMadeAs(const QString &temporary)
+{
+    return movieLine(temporary, App::ltErrTempMadeAs());
+}
+
+QString tempNotRemoved(const QString &output, const QString &why)
+{
+    return movieLine(output, withReason(App::ltErrTempNotRemoved(), why));
 }
 
 QString folderNotSynced(const QString &output, const QString &why)
@@ -221,10 +261,9 @@ QString folderRemoved(const QString &output)
     return movieLine(output, App::ltErrFolderRemoved());
 }
 
-QString folderUnreachable(const QString &output, const QString &temporaryNow)
+QString folderUnreachable(const QString &output)
 {
-    const QString lines = movieLine(output, App::ltErrFolderUnreachable());
-    return temporaryNow.isEmpty() ? lines : lines + movieLine(temporaryNow, App::ltErrTempNowAt());
+    return movieLine(output, App::ltErrFolderUnreachable());
 }
 
 } // namespace ErrorLines

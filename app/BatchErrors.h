@@ -50,15 +50,31 @@ QString unreadableEntry(const QString &name);
 // After a run that ended well; `output` is the final name.
 QString noOutput(const QString &output);
 QString cutOff(const QString &output, bool driveFull);
+// The output folder's drive stopped answering before the movie was checked.
+QString driveStopped(const QString &output);
 // The tool's file was not found where it was made: its folder was moved.
 QString tempMoved(const QString &output, const QString &madeAs);
-// The movie is whole but did not take its final name: the reason, then where
-// it was kept.
-QString notSynced(const QString &output, const QString &why, const QString &keptAs);
-QString takenMeanwhile(const QString &output, const QString &keptAs);
-QString rename(const QString &output, const QString &why, const QString &keptAs);
+// The movie is whole but did not take its final name, for one of these
+// reasons; where it was kept follows (keptAs()).
+QString notSynced(const QString &output, const QString &why);
+QString takenMeanwhile(const QString &output);
+QString rename(const QString &output, const QString &why);
+// What stands under the final name turned out to be one of the list's own
+// files: the input file, another movie of the list, or a movie this list
+// converted from another file or from this path before it changed.
+QString notGivenSource(const QString &output);
+QString notGivenQueued(const QString &output);
+QString notGivenOutput(const QString &output);
+QString notGivenOutputChanged(const QString &output);
 // Where a finished movie was kept under its temporary name.
 QString keptAs(const QString &temporary);
+// It was gone from its temporary name before it could take the final name.
+QString tempGone(const QString &output);
+// The movie's temporary file is seen at `temporary` now, or was made there.
+QString tempNowAt(const QString &temporary);
+QString tempMadeAs(const QString &temporary);
+// It could not be removed; `why` is the system's reason.
+QString tempNotRemoved(const QString &output, const QString &why);
 // The movie has its final name, and yet: the drive did not confirm the name,
 QString folderNotSynced(const QString &output, const QString &why);
 // the temporary's name still names it too,
@@ -68,8 +84,7 @@ QString olderLeft(const QString &temporary, const QString &why);
 // or the output folder was moved or replaced during the run, and the movie
 // took its name in the folder it was made in, now at `movieNow`.
 QString folderMoved(const QString &output, const QString &movieNow);
-// The output folder went during the run: removed, or out of reach of every
-// path; the temporary still seen at `temporaryNow` ("": nowhere).
+// The output folder went during the run: removed, or out of reach of every path.
 QString folderRemoved(const QString &output);
-QString folderUnreachable(const QString &output, const QString &temporaryNow);
+QString folderUnreachable(const QString &output);
 } // namespace ErrorLines

@@ -142,7 +142,9 @@ void App::processBatch()
                       return MovieOutput::ToolRun{.programEnded = true, .exitCode = 0, .output = {}};
                   return MovieOutput::ToolRun{.programEnded = false, .exitCode = shell.ErrorCode(), .output = shell.Result()};
               });
-        if (result.programEnded)
+        // The checks after a run can wait too (a FUSE drive's cache), and the
+        // main window may have been closed meanwhile.
+        if (result.programEnded || programEnded())
             return;
         if (!result.errorLines.isEmpty())
             errors.add(result.errorLines);

@@ -48,33 +48,36 @@ QString refusalByPaths(const Movie &movie, const Keys &keys)
     return {};
 }
 
-// Why `standing`, what has the final name, may not be replaced: it is one of
-// the list's own files, though it may lie where no path or probe shows it (a
-// pool of drives puts the temporary on one drive and finds the older file on
-// another). Refusing to replace a copy is safe; replacing the only one is not.
-QString refusalOfStanding(const Movie &movie, const QueuedSources &queuedSources, const OutputRecord &written,
-                          const UnfinishedFile &unfinished, const FileStamp &standing)
+// Which of the list's own files stands under the final name.
+enum class ListFile { None, Source, QueuedSource, OtherMovie, ChangedMovie };
+
+// What of the list stands under the final name, where `shown` is what the
+// folder shows there: such a file may lie where no path or probe shows it (a
+// pool of drives puts the temporary on one drive and keeps the name on
+// others). Refusing to replace a copy is safe; replacing the only one is not.
+ListFile listFileUnder(const Movie &movie, const QueuedSources &queuedSources, const OutputRecord &written,
+                       const UnfinishedFile &unfinished, const FileStamp &shown)
 {
-    if (standing.kind != FileStamp::Kind::File)
-        return {};
-    const auto isStanding = [&](const QString &path, const FileStamp &now) {
-        return unfinished.finalNameHolds(standing, path, now);
-    };
-    if (isStanding(movie.source, FileStamp::following(movie.source)))
-        return ErrorLines::sameFile(movie.label);
-    if (queuedSources.anyOf(standing.size, isStanding))
-        return ErrorLines::queuedSource(movie.label);
-    switch (written.claimOfFile(standing.size, movie.source, isStanding)) {
-    case OutputRecord::Claim::OtherSource:
-    case OutputRecord::Claim::OtherSourceLetterCase:
-        return ErrorLines::sameOutput(movie.label);
-    case OutputRecord::Claim::ChangedSource:
-        return ErrorLines::sameOutputChanged(movie.label);
-    case OutputRecord::Claim::Free:
-    case OutputRecord::Claim::OwnMovie:
-        break;
+    for (const UnfinishedFile::Standing &standing : unfinished.standingFiles(shown)) {
+        const auto isStanding = [&](const QString &path, const FileStamp &now) {
+            return unfinished.finalNameHolds(standing, path, now);
+        };
+        if (isStanding(movie.source, FileStamp::following(movie.source)))
+            return ListFile::Source;
+        if (queuedSources.anyOf(standing.stamp.size, isStanding))
+            return ListFile::QueuedSource;
+        switch (written.claimOfFile(standing.stamp.size, movie.source, isStanding)) {
+        case OutputRecord::Claim::OtherSource:
+        case OutputRecord::Claim::OtherSourceLetterCase:
+            return ListFile::OtherMovie;
+        case OutputRecord::Claim::ChangedSource:
+            return ListFile::ChangedMovie;
+        case OutputRecord::Claim::Free:
+        case OutputRecord::Claim::OwnMovie:
+            break;
+        }
     }
-    return {};
+    return ListFile::None;
 }
 
 // Why the movie may not be written under its final name, or "" when it may.
@@ -112,9 +115,18 @@ QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSourc
     case OutputRecord::Claim::OwnMovie:
         break;
     }
-    const QString listFile = refusalOfStanding(movie, queuedSources, written, unfinished, standing);
-    if (!listFile.isEmpty())
-        return listFile;
+    switch (listFileUnder(movie, queuedSources, written, unfinished, standing)) {
+    case ListFile::Source:
+        return ErrorLines::sameFile(movie.label);
+    case ListFile::QueuedSource:
+        return ErrorLines::queuedSource(movie.label);
+    case ListFile::OtherMovie:
+        return ErrorLines::sameOutput(movie.label);
+    case ListFile::ChangedMovie:
+        return ErrorLines::sameOutputChanged(movie.label);
+    case ListFile::None:
+        break;
+    }
     // Found now rather than after hours of converting.
     if (standing.kind == FileStamp::Kind::Folder)
         return ErrorLines::outputFolder(movie.label);
@@ -127,22 +139,81 @@ QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSourc
     return {};
 }
 
+// The same looked at again right before the final name is given, hours
+// later: the converted movie is whole, and only its name is refused.
+QString nameRefused(ListFile file, const QString &finalNow)
+{
+    switch (file) {
+    case ListFile::Source:
+        return ErrorLines::notGivenSource(finalNow);
+    case ListFile::QueuedSource:
+        return ErrorLines::notGivenQueued(finalNow);
+    case ListFile::OtherMovie:
+        return ErrorLines::notGivenOutput(finalNow);
+    case ListFile::ChangedMovie:
+        return ErrorLines::notGivenOutputChanged(finalNow);
+    case ListFile::None:
+        break;
+    }
+    return {};
+}
+
 QString failureText(const ToolRun &run)
 {
     return CommandLine::failureText(run.exitCode, run.output, Desktop::osVersionString(), Desktop::isMacOS());
 }
 
-// The lines of a finished movie that stays under its temporary name: `lines`
-// name its final name where its folder is now, then where it is kept. Where
-// no path leads to the folder any more, only that is said.
-QString keptLines(const Movie &movie, const UnfinishedFile &unfinished,
-                  const std::function<QString(const QString &finalNow, const QString &keptAs)> &lines)
+// Where the movie's temporary file is seen now: through its folder, or at
+// the path it was made under (a card put back in). Where it is seen nowhere,
+// where it was made.
+QString temporaryLine(const UnfinishedFile &unfinished)
 {
-    const QString keptAs = unfinished.pathNow();
+    const QString seen = unfinished.pathNow();
+    if (!seen.isEmpty())
+        return ErrorLines::tempNowAt(seen);
+    if (FileStamp::of(unfinished.madeAs()).kind == FileStamp::Kind::File)
+        return ErrorLines::tempNowAt(unfinished.madeAs());
+    return ErrorLines::tempMadeAs(unfinished.madeAs());
+}
+
+// The drive stopped answering before the movie could be checked: its
+// temporary file stays, for it may be whole.
+QString driveStopped(const Movie &movie, UnfinishedFile &unfinished)
+{
+    unfinished.keepUnderOwnName();
+    return ErrorLines::driveStopped(movie.output) + temporaryLine(unfinished);
+}
+
+// A temporary that is no movie and could not be removed, named where it is seen.
+QString leftOver(const Movie &movie, UnfinishedFile &unfinished)
+{
+    QString why;
+    if (unfinished.remove(&why))
+        return {};
+    return ErrorLines::tempNotRemoved(movie.output, why) + temporaryLine(unfinished);
+}
+
+// The folder no path leads to any more.
+QString folderGone(const Movie &movie, HeldFolder::Place place)
+{
+    return place == HeldFolder::Place::Removed ? ErrorLines::folderRemoved(movie.output)
+                                               : ErrorLines::folderUnreachable(movie.output);
+}
+
+// The lines of a finished movie that stays under its temporary name: `line`
+// says why of its final name where its folder is now, then where it is kept.
+// Where no path leads to the folder any more, or the movie is gone from its
+// own name, only that is said.
+QString keptLines(const Movie &movie, const UnfinishedFile &unfinished,
+                  const std::function<QString(const QString &finalNow)> &line)
+{
     const QString finalNow = unfinished.finalPathNow();
-    if (keptAs.isEmpty() || finalNow.isEmpty())
-        return ErrorLines::folderUnreachable(movie.output, {});
-    return lines(finalNow, keptAs);
+    if (finalNow.isEmpty())
+        return folderGone(movie, unfinished.folderPlace());
+    const QString keptAs = unfinished.pathNow();
+    if (keptAs.isEmpty())
+        return ErrorLines::tempGone(finalNow);
+    return line(finalNow) + ErrorLines::keptAs(keptAs);
 }
 
 // The error lines of a movie that has its final name, about what did not go
@@ -163,18 +234,21 @@ QString remarksOn(const UnfinishedFile::Moved &moved, const Movie &movie, const 
 }
 
 // The run left nothing in the temporary: why, as far as can be seen.
-QString nothingWritten(const Movie &movie, const UnfinishedFile &unfinished, const ToolRun &run)
+QString nothingWritten(const Movie &movie, UnfinishedFile &unfinished, const ToolRun &run)
 {
-    switch (unfinished.folderPlace()) {
+    const HeldFolder::Place place = unfinished.folderPlace();
+    switch (place) {
     case HeldFolder::Place::Removed:
-        return ErrorLines::folderRemoved(movie.output);
-    case HeldFolder::Place::Unreachable: {
-        // A card put back in shows the folder again at its path, the temporary in it.
-        const bool seenThere = FileStamp::of(unfinished.madeAs()).kind == FileStamp::Kind::File;
-        return ErrorLines::folderUnreachable(movie.output, seenThere ? unfinished.madeAs() : QString());
-    }
+    case HeldFolder::Place::Unreachable:
+        return folderGone(movie, place);
+    case HeldFolder::Place::NotAnswering:
+        return driveStopped(movie, unfinished);
     case HeldFolder::Place::Moved:
-        return ErrorLines::tempMoved(movie.output, unfinished.madeAs());
+        // The tool wrote where the folder's path led once it was moved: named
+        // only where a file is there.
+        if (FileStamp::of(unfinished.madeAs()).kind == FileStamp::Kind::File)
+            return ErrorLines::tempMoved(movie.output, unfinished.madeAs());
+        break;
     case HeldFolder::Place::AtPath:
         break;
     }
@@ -184,65 +258,72 @@ QString nothingWritten(const Movie &movie, const UnfinishedFile &unfinished, con
 } // namespace
 
 Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRecord &written,
-               const std::function<ToolRun(const QString &temporary)> &runTool)
+               const std::function<ToolRun(const QString &temporary)> &runTool,
+               const std::function<void()> &beforeFinalName)
 {
     const Keys keys = keysOf(movie, queuedSources);
     const QString refusal = refusalByPaths(movie, keys);
     if (!refusal.isEmpty())
         return notReady(refusal);
-    // Leaving early (a refusal, a failure, the program ending) removes it.
+    // Leaving early (the program ending) removes it unasked.
     UnfinishedFile unfinished(movie.output);
     QString why;
     if (!unfinished.create(&why))
         return notReady(ErrorLines::tempFile(movie.label, why));
+    const auto failed = [&](const QString &lines) { return notReady(lines + leftOver(movie, unfinished)); };
     const FileStamp before = unfinished.standing();
     const QString refusalOfDrive = refusalBeforeRun(movie, keys, queuedSources, written, unfinished, before);
     if (!refusalOfDrive.isEmpty())
-        return notReady(refusalOfDrive);
+        return failed(refusalOfDrive);
 
     const ToolRun run = runTool(unfinished.madeAs());
     if (run.programEnded)
         return {.ready = false, .programEnded = true, .errorLines = {}};
     if (run.exitCode != 0)
-        return notReady(failureText(run));
+        return failed(failureText(run));
     // Exit code 0 alone is no proof: the tool can refuse a preset, say so and
     // exit 0, or stop writing on a full drive and still exit 0.
     if (!unfinished.hasContent())
-        return notReady(nothingWritten(movie, unfinished, run));
-    // The tool's output says it finished: only the reason helps here.
-    if (!unfinished.isWholeMovie())
-        return notReady(ErrorLines::cutOff(movie.output, unfinished.driveIsFull()));
+        return failed(nothingWritten(movie, unfinished, run));
+    switch (unfinished.checkMovie()) {
+    case MovieContainer::Check::Whole:
+        break;
+    case MovieContainer::Check::NotWhole:
+        // The tool's output says it finished: only the reason helps here.
+        return failed(ErrorLines::cutOff(movie.output, unfinished.driveIsFull()));
+    case MovieContainer::Check::DriveFailed:
+        return notReady(driveStopped(movie, unfinished));
+    }
 
     // What has the final name now is looked at again: hours may have passed.
-    const QString listFile = refusalOfStanding(movie, queuedSources, written, unfinished, unfinished.standing());
-    if (!listFile.isEmpty()) {
+    const ListFile listFile = listFileUnder(movie, queuedSources, written, unfinished, unfinished.standing());
+    if (listFile != ListFile::None) {
         unfinished.keepUnderOwnName();
-        return notReady(keptLines(movie, unfinished, [&](const QString &, const QString &keptAs) {
-            return listFile + ErrorLines::keptAs(keptAs);
+        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
+            return nameRefused(listFile, finalThen);
         }));
     }
-    const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before);
+    const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before, beforeFinalName);
     switch (moved.move) {
     case UnfinishedFile::Move::Done:
         break;
     case UnfinishedFile::Move::NotSynced:
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalNow, const QString &keptAs) {
-            return ErrorLines::notSynced(finalNow, moved.why, keptAs);
+        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
+            return ErrorLines::notSynced(finalThen, moved.why);
         }));
     case UnfinishedFile::Move::TakenMeanwhile:
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalNow, const QString &keptAs) {
-            return ErrorLines::takenMeanwhile(finalNow, keptAs);
-        }));
+        return notReady(keptLines(movie, unfinished, &ErrorLines::takenMeanwhile));
     case UnfinishedFile::Move::Refused:
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalNow, const QString &keptAs) {
-            return ErrorLines::rename(finalNow, moved.why, keptAs);
+        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
+            return ErrorLines::rename(finalThen, moved.why);
         }));
     }
     switch (moved.folderPlace) {
     case HeldFolder::Place::Removed:
     case HeldFolder::Place::Unreachable:
+    case HeldFolder::Place::NotAnswering:
         // It took its name in a folder no path leads to: no place can be named.
-        return notReady(ErrorLines::folderUnreachable(movie.output, {}));
+        return notReady(folderGone(movie, moved.folderPlace));
     case HeldFolder::Place::AtPath:
     case HeldFolder::Place::Moved:
         break;

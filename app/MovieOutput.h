@@ -39,8 +39,11 @@ struct Result
 // and notes what stands under the final name. After it, the movie counts only
 // when the tool exited 0 and left a whole container; it is then synced and
 // takes its final name only over what was noted, and only when that is none
-// of the list's own files. `written` gains it.
+// of the list's own files. `written` gains it. A temporary that is no movie
+// is removed, or named where it stays. `beforeFinalName`, when given, is
+// taken right before the final name is given, after every check (for tests).
 Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRecord &written,
-               const std::function<ToolRun(const QString &temporary)> &runTool);
+               const std::function<ToolRun(const QString &temporary)> &runTool,
+               const std::function<void()> &beforeFinalName = {});
 
 } // namespace MovieOutput

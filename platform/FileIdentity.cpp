@@ -10,22 +10,66 @@
 #include <QFile>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
-#ifndef Q_OS_WIN
 namespace {
-// The kernel's own numbers for these file systems (linux/magic.h).
-constexpr decltype(statfs::f_type) FatType = 0x4d44;
-constexpr decltype(statfs::f_type) ExfatType = 0x2011bab0;
-constexpr decltype(statfs::f_type) FuseType = 0x65735546;
 
-bool numbersLastOn(const struct statfs &drive)
+#ifdef Q_OS_LINUX
+// The kernel's own numbers for these file systems (linux/magic.h).
+using DriveType = decltype(statfs::f_type);
+constexpr DriveType FatType = 0x4d44;
+constexpr DriveType ExfatType = 0x2011bab0;
+constexpr DriveType FuseType = 0x65735546;
+// Drives whose paths may lead to files of other devices: network shares and overlays.
+constexpr DriveType ElsewhereTypes[] = {
+    0x6969,     // NFS
+    0x517b,     // SMB
+    0xff534d42, // CIFS
+    0xfe534d42, // SMB2
+    0x01021997, // 9P
+    0x00c36400, // Ceph
+    0x5346414f, // AFS
+    0x6b414653, // kAFS
+    0x794c7630, // overlay
+};
+
+FileIdentity::Drive driveFrom(const struct statfs &drive, quint64 device)
 {
-    return drive.f_type != FatType && drive.f_type != ExfatType && drive.f_type != FuseType;
+    const DriveType type = drive.f_type;
+    const bool fuse = type == FuseType;
+    bool elsewhere = false;
+    for (const DriveType other : ElsewhereTypes)
+        elsewhere = elsewhere || type == other;
+    // A FUSE driver of a disk (fuseblk) has the disk's device; a view, pool
+    // or share has a number of its own, whose major number is 0.
+    if (fuse && major(dev_t(device)) == 0)
+        elsewhere = true;
+    return {.numbersLast = type != FatType && type != ExfatType && !fuse,
+            .leadsElsewhere = elsewhere,
+            .fuse = fuse,
+            .longestName = drive.f_namelen > 0 ? long(drive.f_namelen) : long(NAME_MAX)};
 }
-} // namespace
 #endif
+
+#ifdef Q_OS_WIN
+// The volume that holds `path`, or "" when it cannot be told.
+QString volumeOf(const QString &path)
+{
+    wchar_t volume[MAX_PATH + 1];
+    const QString native = LongPath::of(path);
+    if (!::GetVolumePathNameW(LongPath::wide(native), volume, MAX_PATH + 1))
+        return {};
+    return QString::fromWCharArray(volume);
+}
+#endif
+
+} // namespace
 
 FileIdentity FileIdentity::of(const QString &path)
 {
@@ -57,33 +101,61 @@ FileIdentity FileIdentity::of(const QString &path)
 
 bool FileIdentity::lastsOn(const QString &path)
 {
+    return driveAt(path, 0).numbersLast;
+}
+
+FileIdentity::Drive FileIdentity::driveAt(const QString &path, quint64 device)
+{
     if (!Paths::isUsable(path))
-        return true;
+        return {};
 #ifdef Q_OS_WIN
+    Q_UNUSED(device);
+    const QString volume = volumeOf(path);
+    if (volume.isEmpty())
+        return {};
     // FAT and exFAT volumes derive a file's index from where its entry lies.
-    wchar_t volume[MAX_PATH + 1];
     wchar_t system[MAX_PATH + 1];
-    const QString native = LongPath::of(path);
-    if (!::GetVolumePathNameW(LongPath::wide(native), volume, MAX_PATH + 1)
-        || !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
-        return true;
-    const QString name = QString::fromWCharArray(system);
-    return !name.startsWith(QLatin1String("FAT"), Qt::CaseInsensitive) && name.compare(QLatin1String("exFAT"), Qt::CaseInsensitive) != 0;
-#else
+    Drive drive;
+    if (::GetVolumeInformationW(reinterpret_cast<const wchar_t *>(volume.utf16()), nullptr, 0, nullptr, nullptr, nullptr,
+                                system, MAX_PATH + 1)) {
+        const QString name = QString::fromWCharArray(system);
+        drive.numbersLast = !name.startsWith(QLatin1String("FAT"), Qt::CaseInsensitive)
+            && name.compare(QLatin1String("exFAT"), Qt::CaseInsensitive) != 0;
+    }
+    drive.leadsElsewhere = ::GetDriveTypeW(reinterpret_cast<const wchar_t *>(volume.utf16())) == DRIVE_REMOTE;
+    return drive;
+#elif defined(Q_OS_LINUX)
     struct statfs drive;
-    return ::statfs(QFile::encodeName(path).constData(), &drive) != 0 || numbersLastOn(drive);
+    if (::statfs(QFile::encodeName(path).constData(), &drive) != 0)
+        return {};
+    return driveFrom(drive, device);
+#else
+    // Elsewhere the drive's kind is not asked: its numbers count as lasting.
+    Q_UNUSED(device);
+    return {};
 #endif
 }
 
 #ifdef Q_OS_UNIX
 std::optional<FileIdentity::Drive> FileIdentity::driveOf(int folder)
 {
+#ifdef Q_OS_LINUX
     struct statfs drive;
     if (::fstatfs(folder, &drive) != 0)
         return std::nullopt;
-    return Drive{.numbersLast = numbersLastOn(drive),
-                 .fuse = drive.f_type == FuseType,
-                 .longestName = drive.f_namelen > 0 ? long(drive.f_namelen) : long(NAME_MAX)};
+    quint64 device = 0;
+    // Only a FUSE drive's device number tells more (see driveFrom()).
+    if (drive.f_type == FuseType) {
+        struct stat info;
+        if (::fstat(folder, &info) != 0)
+            return std::nullopt;
+        device = quint64(info.st_dev);
+    }
+    return driveFrom(drive, device);
+#else
+    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+    return Drive{.longestName = longest > 0 ? longest : long(NAME_MAX)};
+#endif
 }
 #endif
 

@@ -25,15 +25,23 @@ struct FileIdentity
     // and a FUSE driver may make its numbers up; every other drive keeps them.
     // A path whose drive cannot be asked counts as one that keeps them.
     static bool lastsOn(const QString &path);
-#ifdef Q_OS_UNIX
-    // What the drive of an open folder is, in one question to the drive
-    // itself; nothing when it does not answer (a FUSE drive that lost the folder).
+    // What a drive is, as far as telling its files apart goes.
     struct Drive
     {
         bool numbersLast = true; // as lastsOn() tells
-        bool fuse = false;       // its answers pass through the kernel's cache
-        long longestName = 255;  // a file name's, in bytes
+        // A path on it may lead to a file that lies on another device: FUSE
+        // views, pools and shares, network and overlay drives. A FUSE driver
+        // of a disk (exFAT, NTFS) shows only that disk's files.
+        bool leadsElsewhere = false;
+        bool fuse = false;      // its answers pass through the kernel's cache
+        long longestName = 255; // a file name's, in bytes
     };
+    // The drive holding `path`, whose files have the device number `device`.
+    static Drive driveAt(const QString &path, quint64 device);
+#ifdef Q_OS_UNIX
+    // The drive of an open folder, in one question to the drive itself (two
+    // on a FUSE drive); nothing when it does not answer (a FUSE drive that
+    // lost the folder, or stopped answering), with errno set.
     static std::optional<Drive> driveOf(int folder);
 #endif
 

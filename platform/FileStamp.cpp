@@ -13,9 +13,8 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-// `path` alone, or a name in the open folder `folder` whose drive keeps its
-// numbers or not (`numbersLast`).
-FileStamp stampOf(int folder, const QString &path, bool followLinks, bool numbersLast = true)
+// `path` alone, or a name in the open folder `folder` on the drive `drive`.
+FileStamp stampOf(int folder, const QString &path, bool followLinks, const FileIdentity::Drive &drive = {})
 {
     FileStamp stamp;
     struct stat info;
@@ -36,10 +35,12 @@ FileStamp stampOf(int folder, const QString &path, bool followLinks, bool number
     stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
     stamp.permissions = uint(info.st_mode & 0777);
     // A link's number is given by the drive it lies on, not the one it leads to.
-    if (folder != AT_FDCWD)
-        stamp.identityLasts = numbersLast;
-    else
-        stamp.identityLasts = FileIdentity::lastsOn(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path);
+    const FileIdentity::Drive on = folder != AT_FDCWD
+        ? drive
+        : FileIdentity::driveAt(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path,
+                                quint64(info.st_dev));
+    stamp.identityLasts = on.numbersLast;
+    stamp.driveLeadsElsewhere = on.leadsElsewhere;
     return stamp;
 }
 
@@ -70,7 +71,9 @@ FileStamp stampOf(const QString &path, bool followLinks)
     stamp.modifiedSeconds = seconds;
     stamp.modifiedNanoseconds = (ms - seconds * 1000) * 1000000;
     stamp.permissions = FileStamp::permissionBits(info.permissions());
-    stamp.identityLasts = FileIdentity::lastsOn(info.absolutePath());
+    const FileIdentity::Drive on = FileIdentity::driveAt(info.absolutePath(), stamp.identity.device);
+    stamp.identityLasts = on.numbersLast;
+    stamp.driveLeadsElsewhere = on.leadsElsewhere;
     return stamp;
 }
 #endif
@@ -88,9 +91,9 @@ FileStamp FileStamp::following(const QString &path)
 }
 
 #ifdef Q_OS_UNIX
-FileStamp FileStamp::in(int folder, const QString &name, bool numbersLast)
+FileStamp FileStamp::in(int folder, const QString &name, const FileIdentity::Drive &drive)
 {
-    return stampOf(folder, name, false, numbersLast);
+    return stampOf(folder, name, false, drive);
 }
 #endif
 

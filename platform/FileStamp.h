@@ -14,6 +14,8 @@ struct FileStamp
     Kind kind = Kind::Nothing;
     FileIdentity identity;
     bool identityLasts = true; // false on a drive that numbers its files anew
+    // Its drive may show files that lie on other devices (see FileIdentity::Drive).
+    bool driveLeadsElsewhere = false;
     qint64 size = 0;
     // Apart, so that any time the drive stores fits: in nanoseconds alone a
     // signed 64-bit number ends in 2262.
@@ -26,9 +28,9 @@ struct FileStamp
     // What the path leads to: links followed.
     static FileStamp following(const QString &path);
 #ifdef Q_OS_UNIX
-    // The name in the open folder `folder`, as of(), on a drive that keeps
-    // its numbers or not (FileIdentity::driveOf()).
-    static FileStamp in(int folder, const QString &name, bool numbersLast);
+    // The name in the open folder `folder`, as of(), on the drive `drive`
+    // (FileIdentity::driveOf()).
+    static FileStamp in(int folder, const QString &name, const FileIdentity::Drive &drive);
 #endif
     // Qt's permission flags as the bits above.
     static uint permissionBits(QFileDevice::Permissions permissions);
@@ -48,5 +50,23 @@ struct FileStamp
         if (identityLasts && other.identityLasts)
             return identity == other.identity && modifiedNanoseconds == other.modifiedNanoseconds;
         return true;
+    }
+
+    // Whether this and `other`, stamped at one moment, can be one file.
+    enum class OneFile { No, Yes, IfSameBytes };
+    // Files of different sizes are two. On one device, numbers decide where
+    // the drive keeps them; elsewhere only the bytes can tell. Two devices are
+    // two files, unless one of them may show a file of the other: a FUSE view
+    // or pool, a network share of this machine's folder, an overlay.
+    OneFile oneFileWith(const FileStamp &other) const
+    {
+        if (kind != Kind::File || other.kind != Kind::File || size != other.size)
+            return OneFile::No;
+        if (identity.device == other.identity.device) {
+            if (identityLasts && other.identityLasts)
+                return identity == other.identity ? OneFile::Yes : OneFile::No;
+            return OneFile::IfSameBytes;
+        }
+        return driveLeadsElsewhere || other.driveLeadsElsewhere ? OneFile::IfSameBytes : OneFile::No;
     }
 };

@@ -189,9 +189,13 @@ bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, 
         *fromStays = false;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
     if (::renameat2(folder, source.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
+#else
+    int error = ENOSYS;
+#endif
     // Drives that cannot rename so (FUSE ones, some network shares): a new
     // hard link fails just as surely when the name is taken.
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
@@ -224,10 +228,17 @@ bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, 
 
 Exchange exchangeAt(int folder, const QString &a, const QString &b, QString *why)
 {
+#ifdef Q_OS_LINUX
     if (::renameat2(folder, QFile::encodeName(a).constData(), folder, QFile::encodeName(b).constData(), RENAME_EXCHANGE)
         == 0)
         return Exchange::Done;
     const int error = errno;
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    const int error = ENOSYS;
+#endif
     if (why)
         *why = systemReason(error);
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;
@@ -242,12 +253,24 @@ bool replaceFileAt(int folder, const QString &from, const QString &to, QString *
     return false;
 }
 
-bool removeAt(int folder, const QString &name, bool emptyFolder)
+bool removeAt(int folder, const QString &name, bool emptyFolder, QString *why)
 {
-    return Paths::isUsable(name) && ::unlinkat(folder, QFile::encodeName(name).constData(), emptyFolder ? AT_REMOVEDIR : 0) == 0;
+    if (!Paths::isUsable(name))
+        return false;
+    // Gone already is removed: nothing stays under the name.
+    if (::unlinkat(folder, QFile::encodeName(name).constData(), emptyFolder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+        return true;
+    if (why)
+        *why = systemReason(errno);
+    return false;
 }
 
-QByteArray readAt(int fd, qint64 offset, qint64 length)
+bool isDriveFailure(int error)
+{
+    return error == EIO || error == ENOTCONN || error == ENODEV || error == ENXIO;
+}
+
+QByteArray readAt(int fd, qint64 offset, qint64 length, int *error)
 {
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 got = 0;
@@ -255,6 +278,8 @@ QByteArray readAt(int fd, qint64 offset, qint64 length)
         const ssize_t n = ::pread(fd, bytes.data() + got, size_t(length - got), off_t(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && error)
+            *error = errno;
         if (n <= 0)
             break;
         got += n;
@@ -331,7 +356,6 @@ bool nameFits(const QString &path)
 {
     const QFileInfo file(path);
     const QByteArray folder = QFile::encodeName(file.absolutePath());
-    errno = 0;
     long longestName = ::pathconf(folder.constData(), _PC_NAME_MAX);
     if (longestName < 0)
         longestName = NAME_MAX;

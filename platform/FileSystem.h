@@ -40,8 +40,12 @@ bool syncFolder(const QString &folder, QString *why = nullptr);
 bool syncDescriptor(int fd);
 
 // Up to `length` bytes of the open file `fd` from `offset`, fewer at its end
-// or where the drive fails; again when a signal cut the call short.
-QByteArray readAt(int fd, qint64 offset, qint64 length);
+// or where the drive fails (then `error`, when given, holds errno); again
+// when a signal cut the call short.
+QByteArray readAt(int fd, qint64 offset, qint64 length, int *error = nullptr);
+// Whether errno `error` says the drive itself failed or went (EIO, ENOTCONN,
+// ENODEV, ENXIO), rather than anything about the file.
+bool isDriveFailure(int error);
 
 // Opens `name` in the open folder `folder` (AT_FDCWD: a path), again when a
 // signal cut the call short; -1 with errno set when it cannot.
@@ -55,8 +59,9 @@ Exchange exchangeAt(int folder, const QString &a, const QString &b, QString *why
 bool replaceFileAt(int folder, const QString &from, const QString &to, QString *why = nullptr);
 bool syncFileAt(int folder, const QString &name, QString *why = nullptr,
                 std::optional<uint> permissionBits = std::nullopt);
-// Removes a file, or with `emptyFolder` an empty folder; false when it could not.
-bool removeAt(int folder, const QString &name, bool emptyFolder = false);
+// Removes a file, or with `emptyFolder` an empty folder; false with the
+// system's reason when something stays under the name.
+bool removeAt(int folder, const QString &name, bool emptyFolder = false, QString *why = nullptr);
 // Brings the names in an open folder to the disk; false with the system's reason.
 bool syncOpenFolder(int folder, QString *why = nullptr);
 // Whether the drive holding the open folder has next to no room left.

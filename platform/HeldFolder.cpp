@@ -5,9 +5,10 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -16,6 +17,10 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -47,9 +52,7 @@ bool HeldFolder::hold(const QString &path, QString *why)
     }
     // What the drive is stays with the open folder: asked once. A drive that
     // does not answer counts as one that keeps its numbers, as lastsOn() has it.
-    const FileIdentity::Drive drive = FileIdentity::driveOf(m_fd).value_or(FileIdentity::Drive{});
-    m_numbersLast = drive.numbersLast;
-    m_longestName = drive.longestName;
+    m_drive = FileIdentity::driveOf(m_fd).value_or(FileIdentity::Drive{});
     return true;
 }
 
@@ -76,8 +79,10 @@ HeldFolder::Seen HeldFolder::seen() const
     // The descriptor keeps the folder's inode alive, so its number cannot go
     // to another folder while it is compared here, whatever the drive.
     struct stat held;
-    if (::fstat(m_fd, &held) != 0)
-        return {.place = Place::Unreachable, .folder = {}, .searchable = true};
+    if (::fstat(m_fd, &held) != 0) {
+        const Place place = FileSystem::isDriveFailure(errno) ? Place::NotAnswering : Place::Unreachable;
+        return {.place = place, .folder = {}, .searchable = true};
+    }
     if (held.st_nlink == 0)
         return {.place = Place::Removed, .folder = {}, .searchable = true};
     switch (leadsTo(m_path, held)) {
@@ -105,13 +110,17 @@ HeldFolder::Place HeldFolder::place() const
 
 HeldFolder::Place HeldFolder::placeAfterLoss() const
 {
-    // Asked of the drive itself: one that cannot say what it is has lost the folder.
+    // Asked of the drive itself: one that cannot say what it is has lost the
+    // folder, or stopped answering altogether.
     const std::optional<FileIdentity::Drive> drive = FileIdentity::driveOf(m_fd);
     if (!drive)
-        return Place::Unreachable;
+        return FileSystem::isDriveFailure(errno) ? Place::NotAnswering : Place::Unreachable;
     // libfuse keeps its answers for 1 s unless told otherwise.
-    if (drive->fuse)
-        QThread::msleep(1100);
+    if (drive->fuse) {
+        QEventLoop wait;
+        QTimer::singleShot(1100, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     return place();
 }
 
@@ -153,12 +162,45 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
 
 FileStamp HeldFolder::stamp(const QString &name) const
 {
-    return FileStamp::in(m_fd, name, m_numbersLast);
+    return FileStamp::in(m_fd, name, m_drive);
+}
+
+QStringList HeldFolder::filesUnder(const QString &name) const
+{
+#ifdef Q_OS_LINUX
+    // Only a FUSE drive can be a pool. The name is looked up in the held
+    // folder through the kernel's link to it, whatever its path is now.
+    if (!m_drive.fuse || !Paths::isUsable(name))
+        return {};
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(m_fd) + '/' + QFile::encodeName(name);
+    const char *const attribute = "user.mergerfs.allpaths";
+    QByteArray value(PATH_MAX, Qt::Uninitialized);
+    ssize_t length = ::lgetxattr(path.constData(), attribute, value.data(), size_t(value.size()));
+    if (length < 0 && errno == ERANGE) {
+        length = ::lgetxattr(path.constData(), attribute, nullptr, 0);
+        if (length > 0) {
+            value.resize(length);
+            length = ::lgetxattr(path.constData(), attribute, value.data(), size_t(value.size()));
+        }
+    }
+    if (length <= 0)
+        return {};
+    value.truncate(length);
+    QStringList paths;
+    for (const QByteArray &one : value.split('\0')) {
+        if (!one.isEmpty())
+            paths.append(QFile::decodeName(one));
+    }
+    return paths;
+#else
+    Q_UNUSED(name);
+    return {};
+#endif
 }
 
 bool HeldFolder::nameFits(const QString &name) const
 {
-    return QFile::encodeName(name).size() <= m_longestName
+    return QFile::encodeName(name).size() <= m_drive.longestName
         && QFile::encodeName(Paths::join(m_path, name)).size() < PATH_MAX;
 }
 
@@ -167,9 +209,9 @@ std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
     return FileEnds::in(m_fd, name);
 }
 
-bool HeldFolder::isWholeMovie(const QString &name) const
+MovieContainer::Check HeldFolder::checkMovie(const QString &name) const
 {
-    return MovieContainer::isWholeFileIn(m_fd, name);
+    return MovieContainer::checkIn(m_fd, name);
 }
 
 bool HeldFolder::syncFile(const QString &name, QString *why, std::optional<uint> permissionBits)
@@ -192,14 +234,14 @@ bool HeldFolder::replace(const QString &from, const QString &to, QString *why)
     return FileSystem::replaceFileAt(m_fd, from, to, why);
 }
 
-bool HeldFolder::removeFile(const QString &name)
+bool HeldFolder::removeFile(const QString &name, QString *why)
 {
-    return FileSystem::removeAt(m_fd, name);
+    return FileSystem::removeAt(m_fd, name, false, why);
 }
 
-bool HeldFolder::removeEmptyFolder(const QString &name)
+bool HeldFolder::removeEmptyFolder(const QString &name, QString *why)
 {
-    return FileSystem::removeAt(m_fd, name, true);
+    return FileSystem::removeAt(m_fd, name, true, why);
 }
 
 bool HeldFolder::sync(QString *why)
@@ -277,6 +319,11 @@ FileStamp HeldFolder::stamp(const QString &name) const
     return FileStamp::of(in(name));
 }
 
+QStringList HeldFolder::filesUnder(const QString &) const
+{
+    return {};
+}
+
 bool HeldFolder::nameFits(const QString &name) const
 {
     return FileSystem::nameFits(in(name));
@@ -289,9 +336,9 @@ std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
     return FileEnds::of(in(name));
 }
 
-bool HeldFolder::isWholeMovie(const QString &name) const
+MovieContainer::Check HeldFolder::checkMovie(const QString &name) const
 {
-    return MovieContainer::isWholeFile(in(name));
+    return MovieContainer::isWholeFile(in(name)) ? MovieContainer::Check::Whole : MovieContainer::Check::NotWhole;
 }
 
 bool HeldFolder::syncFile(const QString &name, QString *why, std::optional<uint> permissionBits)
@@ -314,14 +361,22 @@ bool HeldFolder::replace(const QString &from, const QString &to, QString *why)
     return FileSystem::replaceFile(in(from), in(to), why);
 }
 
-bool HeldFolder::removeFile(const QString &name)
+bool HeldFolder::removeFile(const QString &name, QString *why)
 {
-    return FileSystem::removeFile(in(name));
+    if (FileSystem::removeFile(in(name)) || !stamp(name).exists())
+        return true;
+    if (why)
+        *why = QFile::tr("it could not be removed");
+    return false;
 }
 
-bool HeldFolder::removeEmptyFolder(const QString &name)
+bool HeldFolder::removeEmptyFolder(const QString &name, QString *why)
 {
-    return QDir().rmdir(in(name));
+    if (QDir().rmdir(in(name)) || !stamp(name).exists())
+        return true;
+    if (why)
+        *why = QFile::tr("it could not be removed");
+    return false;
 }
 
 bool HeldFolder::sync(QString *why)

@@ -2,9 +2,11 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/MovieContainer.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,12 +31,14 @@ public:
         Moved,       // another path leads to it
         Removed,     // it was deleted
         Unreachable, // no path that can be found leads to it: its drive unmounted, or out of reach
+        NotAnswering, // its drive stopped answering (EIO, ENOTCONN, ENODEV, ENXIO): a card pulled out
     };
     Place place() const;
     // The same, after a file was found gone from the folder: on a FUSE drive
     // the kernel answers from its cache of the drive's answers for a second
     // or so, and still shows a folder the drive has lost (a bindfs view whose
-    // folder was renamed underneath it), so that cache is let run out first.
+    // folder was renamed underneath it), so that cache is let run out first,
+    // while the windows go on painting.
     Place placeAfterLoss() const;
     // The folder's path now: its own path, or where it was moved; "" where
     // no path is seen to lead to it.
@@ -48,19 +52,25 @@ public:
     Made makeFile(const QString &name, QString *why);
     // What has the name `name` in the folder, links not followed.
     FileStamp stamp(const QString &name) const;
+    // Which files stand under the name `name` behind this folder: on a pool
+    // of drives (mergerfs) the path of each one its drives keep under that
+    // name, all of which a rename onto the name removes. Empty elsewhere, or
+    // where the pool does not tell.
+    QStringList filesUnder(const QString &name) const;
     // Whether `name` is short enough for the folder's drive.
     bool nameFits(const QString &name) const;
     // See FileEnds: the ends of the regular file `name`, links not followed.
     std::optional<QByteArray> endsOf(const QString &name) const;
-    // See MovieContainer::isWholeFile().
-    bool isWholeMovie(const QString &name) const;
+    // See MovieContainer::checkIn().
+    MovieContainer::Check checkMovie(const QString &name) const;
     // See FileSystem: the same steps on names in this folder.
     bool syncFile(const QString &name, QString *why, std::optional<uint> permissionBits);
     bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays);
     FileSystem::Exchange exchange(const QString &a, const QString &b, QString *why);
     bool replace(const QString &from, const QString &to, QString *why);
-    bool removeFile(const QString &name);
-    bool removeEmptyFolder(const QString &name);
+    // False, with the system's reason, when something stays under the name.
+    bool removeFile(const QString &name, QString *why = nullptr);
+    bool removeEmptyFolder(const QString &name, QString *why = nullptr);
     // Brings the folder's names to the disk; false with the system's reason.
     bool sync(QString *why);
     bool driveIsFull() const;
@@ -80,8 +90,7 @@ private:
     int m_fd = -1;
     // Held without reading (O_PATH): the user may write into it but not list it.
     bool m_pathOnly = false;
-    bool m_numbersLast = true; // see FileIdentity::lastsOn()
-    long m_longestName = 255;
+    FileIdentity::Drive m_drive;
 #else
     QString in(const QString &name) const;
 #endif

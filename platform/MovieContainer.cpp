@@ -9,6 +9,7 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,20 +148,29 @@ bool isWholeMatroska(qint64 fileSize, const Reader &read)
 
 #ifdef Q_OS_UNIX
 
-bool checkFile(int folder, const QString &path)
+MovieContainer::Check checkFile(int folder, const QString &path)
 {
+    using MovieContainer::Check;
+    const auto failed = [](int error) { return FileSystem::isDriveFailure(error) ? Check::DriveFailed : Check::NotWhole; };
     // Non-blocking and not following a link: only the file the tool wrote counts,
     // and a pipe put in its place must not hold the batch.
     const int fd = FileSystem::openAt(folder, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failed(errno);
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const Reader read = [fd](qint64 offset, qint64 length) { return FileSystem::readAt(fd, offset, length); };
+    if (::fstat(fd, &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return Check::NotWhole;
+    int readError = 0;
+    const Reader read = [fd, &readError](qint64 offset, qint64 length) {
+        return FileSystem::readAt(fd, offset, length, &readError);
+    };
     const Kind kind = MovieContainer::kindOf(QFileInfo(path).suffix(), read(0, EbmlMagic.size()));
-    return MovieContainer::isWhole(kind, info.st_size, read);
+    if (MovieContainer::isWhole(kind, info.st_size, read))
+        return Check::Whole;
+    return failed(readError);
 }
 
 #else
@@ -206,10 +216,10 @@ bool isWhole(Kind kind, qint64 size, const Reader &read)
 #ifdef Q_OS_UNIX
 bool isWholeFile(const QString &path)
 {
-    return checkFile(AT_FDCWD, path);
+    return checkFile(AT_FDCWD, path) == Check::Whole;
 }
 
-bool isWholeFileIn(int folder, const QString &name)
+Check checkIn(int folder, const QString &name)
 {
     return checkFile(folder, name);
 }

@@ -27,9 +27,12 @@ bool isWhole(Kind kind, qint64 size, const Reader &read);
 
 // Checks a regular file (not a link), of the kind its extension names.
 bool isWholeFile(const QString &path);
+// How a check ended: a file that cannot be read because its drive failed or
+// went is not known to be cut off.
+enum class Check { Whole, NotWhole, DriveFailed };
 #ifdef Q_OS_UNIX
-// The same for a name in the open folder `folder`.
-bool isWholeFileIn(int folder, const QString &name);
+// Checks the name `name` in the open folder `folder`.
+Check checkIn(int folder, const QString &name);
 #endif
 
 } // namespace MovieContainer

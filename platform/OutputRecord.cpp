@@ -14,6 +14,14 @@ bool sameSource(const QString &file, const FileStamp &stamp, const QString &othe
     return Paths::samePathOnDrive(file, otherFile) || (stamp.identityLasts && other.identityLasts);
 }
 
+// The claim of a movie written for another source than `sourceFile`. An
+// edited file and another card's movie at the same path look alike.
+OutputRecord::Claim otherSourceClaim(const QString &writtenSource, const QString &sourceFile)
+{
+    return Paths::samePathOnDrive(writtenSource, sourceFile) ? OutputRecord::Claim::ChangedSource
+                                                             : OutputRecord::Claim::OtherSource;
+}
+
 } // namespace
 
 OutputRecord::Claim OutputRecord::claimOf(const Paths::FileKey &key, const QString &source,
@@ -35,7 +43,7 @@ OutputRecord::Claim OutputRecord::claimOf(const Paths::FileKey &key, const QStri
             && !FileStamp::following(written.output.path()).sameFileUnchanged(written.movie))
             continue;
         if (match == Paths::Match::Same)
-            return claimFor(written, sourceFile, sourceNow);
+            return otherSourceClaim(written.sourceFile, sourceFile);
         other = match;
     }
     return other == Paths::Match::None ? Claim::OwnMovie : Claim::OtherSourceLetterCase;
@@ -55,21 +63,11 @@ OutputRecord::Claim OutputRecord::claimOfFile(qint64 size, const QString &source
         const FileStamp now = FileStamp::following(path);
         if (!now.sameFileUnchanged(written.movie) || !isIt(path, now))
             continue;
-        const Claim claim = claimFor(written, sourceFile, sourceNow);
-        if (claim != Claim::OwnMovie)
-            return claim;
+        if (!sameSource(written.sourceFile, written.source, sourceFile, sourceNow))
+            return otherSourceClaim(written.sourceFile, sourceFile);
         own = true;
     }
     return own ? Claim::OwnMovie : Claim::Free;
-}
-
-OutputRecord::Claim OutputRecord::claimFor(const Written &written, const QString &sourceFile,
-                                           const FileStamp &sourceNow) const
-{
-    if (sameSource(written.sourceFile, written.source, sourceFile, sourceNow))
-        return Claim::OwnMovie;
-    // An edited file and another card's movie at the same path look alike.
-    return Paths::samePathOnDrive(written.sourceFile, sourceFile) ? Claim::ChangedSource : Claim::OtherSource;
 }
 
 void OutputRecord::add(const QString &output, const QString &source)

@@ -50,8 +50,6 @@ private:
         FileStamp source;
     };
 
-    Claim claimFor(const Written &written, const QString &sourceFile, const FileStamp &sourceNow) const;
-
     Paths::FileSet m_outputs;
     std::vector<Written> m_written;
     QMultiHash<qint64, size_t> m_bySize; // a movie's size as written: its place in m_written

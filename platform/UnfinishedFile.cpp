@@ -17,19 +17,6 @@ namespace {
 constexpr qsizetype LongestName = 255;
 constexpr qsizetype RandomLength = 10;
 
-std::function<void()> &beforeFinalName()
-{
-    static std::function<void()> step;
-    return step;
-}
-
-// Once a movie, right before its rename.
-void takeStepBeforeFinalName()
-{
-    if (beforeFinalName())
-        beforeFinalName()();
-}
-
 // <base><tag><random><extension>, from <base><extension>.
 QString unfinishedName(const QString &finalName)
 {
@@ -113,9 +100,9 @@ bool UnfinishedFile::hasContent() const
     return stamp.kind == FileStamp::Kind::File && stamp.size > 0;
 }
 
-bool UnfinishedFile::isWholeMovie() const
+MovieContainer::Check UnfinishedFile::checkMovie() const
 {
-    return m_made && m_folder.isWholeMovie(m_name);
+    return m_made ? m_folder.checkMovie(m_name) : MovieContainer::Check::NotWhole;
 }
 
 FileStamp UnfinishedFile::standing() const
@@ -123,14 +110,36 @@ FileStamp UnfinishedFile::standing() const
     return m_folder.stamp(m_finalName);
 }
 
-bool UnfinishedFile::finalNameHolds(const FileStamp &standing, const QString &path, const FileStamp &file) const
+std::vector<UnfinishedFile::Standing> UnfinishedFile::standingFiles(const FileStamp &shown) const
 {
-    if (standing.kind != FileStamp::Kind::File || file.kind != FileStamp::Kind::File || standing.size != file.size)
+    if (shown.kind != FileStamp::Kind::File)
+        return {};
+    std::vector<Standing> files;
+    for (const QString &path : m_folder.filesUnder(m_finalName)) {
+        const FileStamp stamp = FileStamp::of(path);
+        if (stamp.kind == FileStamp::Kind::File)
+            files.push_back({.stamp = stamp, .path = path, .endsRead = false, .ends = std::nullopt});
+    }
+    if (files.empty())
+        files.push_back({.stamp = shown, .path = {}, .endsRead = false, .ends = std::nullopt});
+    return files;
+}
+
+bool UnfinishedFile::finalNameHolds(const Standing &standing, const QString &path, const FileStamp &file) const
+{
+    switch (standing.stamp.oneFileWith(file)) {
+    case FileStamp::OneFile::No:
         return false;
-    if (standing.identityLasts && file.identityLasts && standing.identity.device == file.identity.device)
-        return standing.identity == file.identity;
-    const std::optional<QByteArray> ends = m_folder.endsOf(m_finalName);
-    return ends && *ends == FileEnds::of(path);
+    case FileStamp::OneFile::Yes:
+        return true;
+    case FileStamp::OneFile::IfSameBytes:
+        break;
+    }
+    if (!standing.endsRead) {
+        standing.ends = standing.path.isEmpty() ? m_folder.endsOf(m_finalName) : FileEnds::of(standing.path);
+        standing.endsRead = true;
+    }
+    return standing.ends && *standing.ends == FileEnds::of(path);
 }
 
 bool UnfinishedFile::driveIsFull() const
@@ -149,7 +158,8 @@ bool UnfinishedFile::ignoresLetterCase() const
     return m_made && m_folder.stamp(m_name.toUpper()).exists();
 }
 
-UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
+UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before,
+                                                      const std::function<void()> &beforeRename)
 {
     if (!m_made)
         return {};
@@ -159,7 +169,8 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before)
     QString why;
     if (!m_folder.syncFile(m_name, &why, permissions))
         return keep(Move::NotSynced, why);
-    takeStepBeforeFinalName();
+    if (beforeRename)
+        beforeRename();
     Moved result = before.exists() ? replaceNoted(before) : moveToFreeName();
     if (result.move != Move::Done)
         return result;
@@ -204,8 +215,8 @@ UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
                 return keep(Move::TakenMeanwhile, {});
             // Could not be swapped back: the movie has the final name, the other file this one.
             moved.olderLeft = why;
-        } else if (!m_folder.removeFile(m_name)) {
-            moved.olderLeft = QFile::tr("it could not be removed");
+        } else if (!m_folder.removeFile(m_name, &why)) {
+            moved.olderLeft = why;
         }
         return moved;
     }
@@ -236,22 +247,16 @@ UnfinishedFile::Moved UnfinishedFile::keep(Move move, const QString &why)
     return moved;
 }
 
-void UnfinishedFile::remove()
+bool UnfinishedFile::remove(QString *why)
 {
     if (!m_made)
-        return;
+        return true;
     m_made = false;
     // In the held folder the name is the one this file was made under, wherever
     // the folder is now: a tool may have put an empty folder there instead.
     if (m_folder.stamp(m_name).kind == FileStamp::Kind::Folder)
-        m_folder.removeEmptyFolder(m_name);
-    else
-        m_folder.removeFile(m_name);
-}
-
-void UnfinishedFile::setBeforeFinalName(std::function<void()> step)
-{
-    beforeFinalName() = std::move(step);
+        return m_folder.removeEmptyFolder(m_name, why);
+    return m_folder.removeFile(m_name, why);
 }
 
 bool UnfinishedFile::isUnfinishedName(const QString &fileName)

@@ -4,9 +4,12 @@
 #include "platform/HeldFolder.h"
 #include "platform/Paths.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 // The file a movie is written to until it is finished: beside its final name
 // in the same folder, with the same extension (the tool picks the container
@@ -24,9 +27,6 @@ public:
     // letters or digits and the final name's extension. A run killed outright
     // leaves such a file, which is no movie of the user's.
     static bool isUnfinishedName(const QString &fileName);
-    // For tests: a step taken once a movie, right before the final name is
-    // given, after the checks that come before it. Empty: none.
-    static void setBeforeFinalName(std::function<void()> step);
 
     // How giving it the final name ended.
     enum class Move {
@@ -70,16 +70,28 @@ public:
     HeldFolder::Place folderPlace() const;
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
-    // A whole movie container of its extension's kind (MovieContainer).
-    bool isWholeMovie() const;
+    // Whether it is a whole movie container of its extension's kind (MovieContainer).
+    MovieContainer::Check checkMovie() const;
     // What has the final name in its folder now.
     FileStamp standing() const;
-    // Whether `standing`, what has the final name, is the file at `path`,
-    // stamped now as `file`: by numbers where both keep theirs on one device;
-    // elsewhere (a drive that numbers its files anew, two devices as in a
-    // pool of drives) by the same size and the same bytes at start and end.
-    // Only a file of the same size is read.
-    bool finalNameHolds(const FileStamp &standing, const QString &path, const FileStamp &file) const;
+    // A file that stands under the final name.
+    struct Standing
+    {
+        FileStamp stamp;
+        QString path; // on a drive of a pool; "" for the file the folder shows
+        // Its ends (FileEnds), read once, when first compared by bytes.
+        mutable bool endsRead = false;
+        mutable std::optional<QByteArray> ends;
+    };
+    // The files behind `shown`, what the folder shows under the final name:
+    // on a pool of drives each file its drives keep under the name, since
+    // the pool's rename removes every one of them; elsewhere `shown` itself.
+    // None when `shown` is no file.
+    std::vector<Standing> standingFiles(const FileStamp &shown) const;
+    // Whether `standing` is the file at `path`, stamped now as `file`, as
+    // FileStamp::oneFileWith() tells; where it takes the bytes, by the same
+    // bytes at start and end. Only a file of the same size is read.
+    bool finalNameHolds(const Standing &standing, const QString &path, const FileStamp &file) const;
     // Whether the final name is short enough for the drive.
     bool finalNameFits() const { return m_folder.nameFits(m_finalName); }
     // Whether the drive it is on has next to no room left.
@@ -94,13 +106,15 @@ public:
     // noted when something did. Where the drive cannot swap two names in one
     // step (FAT, exFAT, FUSE drives), a file put under the final name in the
     // moment between a last look and the rename is still replaced. Anything
-    // but Done keeps it under its own name.
-    Moved moveToFinalName(const FileStamp &before);
+    // but Done keeps it under its own name. `beforeRename`, when given, is
+    // taken right before the name is given, after every check (for tests).
+    Moved moveToFinalName(const FileStamp &before, const std::function<void()> &beforeRename = {});
     // Leaves it under its own name for good.
     void keepUnderOwnName() { m_made = false; }
     // Removes it, if it was made and not moved or kept: a file, or the empty
-    // folder a tool may have put in its place.
-    void remove();
+    // folder a tool may have put in its place. False, with the system's
+    // reason, when it stays.
+    bool remove(QString *why = nullptr);
 
 private:
     QString madeIn() const;

@@ -36,6 +36,15 @@ enum class InLink { Fails, Refused, Exit0, FillsDrive, Writes };
 // its movie, or nothing (`writes` false).
 enum class Move { Rename, RenameAndNew, SwapForLink };
 
+// What happens around a run whose movie does not simply take its final name or go.
+enum class After {
+    TemporaryGone,        // the temporary removed right before the final name is given
+    FolderGone,           // the temporary and its folder removed right before the final name is given
+    FailedOnPulledCard,   // the tool fails on an exFAT card pulled out and put back meanwhile
+    FailedInLockedFolder, // the tool fails once its folder is made read-only
+    DriveEnded,           // the tool writes its movie on a bindfs view whose daemon then ends
+};
+
 // What happens to the older movie under the final name while the tool runs.
 enum class During { Nothing, Deleted, Replaced };
 
@@ -115,8 +124,6 @@ public:
     static void initMain() { MountNamespace::enter(); }
 
 private slots:
-    void cleanup() { UnfinishedFile::setBeforeFinalName({}); }
-
     void commit_data()
     {
         QTest::addColumn<Drive>("drive");
@@ -343,6 +350,8 @@ private slots:
             QTest::addRow("%s: renamed", on) << drive << Move::Rename << true;
             QTest::addRow("%s: renamed, and a new folder made under its name", on) << drive << Move::RenameAndNew << true;
             QTest::addRow("%s: renamed before the tool wrote anything", on) << drive << Move::Rename << false;
+            QTest::addRow("%s: renamed, and a new folder made under its name, before the tool opened its output", on)
+                << drive << Move::RenameAndNew << false;
         }
         // exFAT has no links.
         QTest::newRow("plain: swapped for a link") << Drive::Plain << Move::SwapForLink << true;
@@ -379,6 +388,9 @@ private slots:
                     QDir().mkpath(out);
                 if (move == Move::SwapForLink)
                     QDir().mkpath(elsewhere), QFile::link(elsewhere, out);
+                // A tool that opens its output only now writes into the new folder.
+                if (!writes && move == Move::RenameAndNew)
+                    write(path, movie);
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
             });
 
@@ -391,19 +403,26 @@ private slots:
                                     "'%2': the converted movie is now under this name.\r")
                          .arg(output, now));
             QCOMPARE(contentOf(now), movie);
-        } else {
+        } else if (move == Move::RenameAndNew) {
             QCOMPARE(result.errorLines,
                      QStringLiteral("'%1': the movie's temporary file was no longer where it was made, since its folder "
                                     "was moved or replaced.\r'%2': the movie's temporary file was made under this name.\r")
                          .arg(output, temporary));
+        } else {
+            // Nothing is where the temporary was made: the tool's own words tell why.
+            QCOMPARE(result.errorLines, QStringLiteral("Error 0\rdone\r'%1': no output file was written.\r").arg(output));
         }
         const auto entries = [](const QString &folder) {
             return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         };
         // The movie alone in the folder it was made in; nothing through the path.
         QCOMPARE(entries(moved), writes ? QStringList{QStringLiteral("clip.m4v")} : QStringList());
-        if (move != Move::Rename)
-            QCOMPARE(entries(move == Move::SwapForLink ? elsewhere : out), QStringList());
+        if (move != Move::Rename) {
+            // The tool's late file is left where it wrote it: nothing proves it the program's own.
+            const QStringList late{QFileInfo(temporary).fileName()};
+            QCOMPARE(entries(move == Move::SwapForLink ? elsewhere : out),
+                     move == Move::RenameAndNew && !writes ? late : QStringList());
+        }
         // The list knows the movie where it is now: the same source converts over it again.
         if (writes) {
             QCOMPARE(written.claimOf(Paths::FileKey(now), source), OutputRecord::Claim::OwnMovie);
@@ -430,6 +449,8 @@ private slots:
         const char *unreachable = "the output folder could no longer be reached after the movie was converted (its drive "
                                   "was unmounted, or the folder was moved out of reach), so the movie is not at this path";
         const char *temporaryHere = "the movie's temporary file is under this name";
+        const char *driveStopped = "the drive of the output folder stopped answering after the movie was converted, so "
+                                   "the movie could not be checked and did not take this name";
         const char *moved = "the output folder was moved or replaced while the movie was converted, so the movie took "
                             "its name in the folder where it was made and is not at this path";
         const char *nowHere = "the converted movie is now under this name";
@@ -455,7 +476,7 @@ private slots:
             << Change::RenamedUnderView << false << line(out, unreachable);
         QTest::newRow("an exFAT card taken out and put back")
             << Change::CardReplugged << false
-            << line(out, unreachable) + line(QStringLiteral("<temporary>"), temporaryHere);
+            << line(out, driveStopped) + line(QStringLiteral("<temporary>"), temporaryHere);
     }
 
     void outputFolderChangedUnderTheRun()
@@ -524,8 +545,9 @@ private slots:
         QVERIFY(write(source, "source"));
         const QString output = out + QStringLiteral("/clip.m4v");
         const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+        std::function<void()> beforeFinalName;
         if (change == Change::MovedBeforeRename)
-            UnfinishedFile::setBeforeFinalName([&] { QDir().rename(out, moved); });
+            beforeFinalName = [&] { QDir().rename(out, moved); };
 
         QString temporary;
         bool changed = false;
@@ -569,7 +591,8 @@ private slots:
                 }
                 }
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
-            });
+            },
+            beforeFinalName);
         if (change == Change::CardReplugged && !card->isMounted())
             QFAIL(qPrintable(QStringLiteral("the card was not put back: ") + card->whyNotMounted()));
         QVERIFY2(changed, "the case's change to the output folder was not made");
@@ -645,6 +668,140 @@ private slots:
         }
     }
 
+    // Each line after a run says what happened: a temporary is named only
+    // where it is seen, one that could not be removed is named, and a drive
+    // that stopped answering is no cut-off movie.
+    void linesAfterTheRun_data()
+    {
+        QTest::addColumn<After>("after");
+        // "<out>": the output path, "<temporary>": the path the tool wrote to.
+        QTest::addColumn<QString>("errorLines");
+        QTest::addColumn<bool>("temporaryStays");
+
+        const auto line = [](const QString &path, const char *text) {
+            return QStringLiteral("'%1': %2.\r").arg(path, QLatin1String(text));
+        };
+        const QString out = QStringLiteral("<out>");
+        const QString temporary = QStringLiteral("<temporary>");
+        const QString failed = QStringLiteral("Error 4\rno luck\r");
+        const char *here = "the movie's temporary file is under this name";
+        QTest::newRow("the temporary removed right before the final name is given")
+            << After::TemporaryGone
+            << line(out, "the converted movie was no longer under its temporary name, so it could not be given this name")
+            << false;
+        QTest::newRow("the temporary and its folder removed right before the final name is given")
+            << After::FolderGone
+            << line(out, "the output folder was removed while the movie was converted, and the movie with it") << false;
+        QTest::newRow("the tool fails on a card pulled out and put back")
+            << After::FailedOnPulledCard
+            << failed + line(out, "the movie's temporary file could not be removed (Transport endpoint is not connected)")
+                   + line(temporary, here)
+            << true;
+        QTest::newRow("the tool fails once its folder is made read-only")
+            << After::FailedInLockedFolder
+            << failed + line(out, "the movie's temporary file could not be removed (Permission denied)")
+                   + line(temporary, here)
+            << true;
+        QTest::newRow("the FUSE drive of the folder ends after the tool wrote")
+            << After::DriveEnded
+            << line(out, "the drive of the output folder stopped answering after the movie was converted, so the movie "
+                         "could not be checked and did not take this name")
+                   + line(temporary, "the movie's temporary file was made under this name")
+            << true;
+    }
+
+    void linesAfterTheRun()
+    {
+        QFETCH(After, after);
+        QFETCH(QString, errorLines);
+        QFETCH(bool, temporaryStays);
+
+        if (after == After::FailedInLockedFolder && ::geteuid() == 0)
+            QSKIP("root removes files from every folder whatever its mode: this case runs as an ordinary user");
+        QTemporaryDir work;
+        const QString real = work.filePath(QStringLiteral("real"));
+        QString place = work.path();
+        std::unique_ptr<ExfatDrive> card;
+        std::unique_ptr<FuseView> view;
+        if (after == After::FailedOnPulledCard) {
+            card = std::make_unique<ExfatDrive>(work.path());
+            if (!card->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted()));
+            if (!card->canBePulled())
+                QSKIP("only an exFAT drive mounted through exfat-fuse can be pulled out while a folder on it is open");
+            place = card->mountPoint();
+        }
+        if (after == After::DriveEnded) {
+            QVERIFY(QDir().mkpath(real + QStringLiteral("/out")));
+            place = work.filePath(QStringLiteral("view"));
+            view = std::make_unique<FuseView>(FuseView::Tool::Bindfs, real, place);
+            if (!view->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no bindfs view for this case: ") + view->whyNotMounted()));
+        }
+        const QString out = place + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        const auto modeBack = qScopeGuard([&] { ::chmod(QFile::encodeName(out).constData(), 0755); });
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(write(source, "source"));
+        const QString output = out + QStringLiteral("/clip.m4v");
+        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+
+        QString temporary;
+        std::function<void()> beforeFinalName;
+        if (after == After::TemporaryGone)
+            beforeFinalName = [&] { QFile::remove(temporary); };
+        if (after == After::FolderGone)
+            beforeFinalName = [&] { QFile::remove(temporary), QDir().rmdir(out); };
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = source, .source = source, .output = output}, QueuedSources(), written,
+            [&](const QString &path) {
+                temporary = path;
+                MovieOutput::ToolRun run{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+                switch (after) {
+                case After::TemporaryGone:
+                case After::FolderGone:
+                    write(path, movie);
+                    break;
+                case After::FailedOnPulledCard: {
+                    // On the card before it is pulled, as a tool that closed its file leaves it.
+                    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::fsync(fd), ::close(fd);
+                    card->remount(ExfatDrive::Removal::Pulled);
+                    run.exitCode = 4;
+                    run.output = QStringLiteral("no luck");
+                    break;
+                }
+                case After::FailedInLockedFolder:
+                    ::chmod(QFile::encodeName(out).constData(), 0555);
+                    run.exitCode = 4;
+                    run.output = QStringLiteral("no luck");
+                    break;
+                case After::DriveEnded:
+                    write(path, movie);
+                    view->endDaemon();
+                    break;
+                }
+                return run;
+            },
+            beforeFinalName);
+        if (card && !card->isMounted())
+            QFAIL(qPrintable(QStringLiteral("the card was not put back: ") + card->whyNotMounted()));
+
+        QCOMPARE(result.errorLines,
+                 QString(errorLines).replace(QLatin1String("<out>"), output).replace(QLatin1String("<temporary>"), temporary));
+        QVERIFY(!result.ready);
+        // Left where the program could not remove it, and nowhere else.
+        const QString name = QFileInfo(temporary).fileName();
+        const QString folder = after == After::DriveEnded ? real + QStringLiteral("/out") : out;
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 temporaryStays ? QStringList{name} : QStringList());
+        // The drive ended with the tool's movie whole on it.
+        if (after == After::DriveEnded)
+            QCOMPARE(contentOf(folder + QLatin1Char('/') + name), movie);
+    }
+
     // What has the final name is looked at again right before the name is
     // given: by then it can be one of the list's own files though it was not
     // before the run. Here a queued path is made a second name of the older
@@ -654,9 +811,10 @@ private slots:
         QTest::addColumn<bool>("ownSource"); // the movie's own source, or another queued one
         QTest::addColumn<QString>("reason");
         QTest::newRow("its own source")
-            << true << QStringLiteral("not converted because the output file is the same as the input file");
+            << true << QStringLiteral("the converted movie did not take this name, because the file under it is the input file");
         QTest::newRow("another queued source")
-            << false << QStringLiteral("not converted because its output file would replace another movie in the list");
+            << false
+            << QStringLiteral("the converted movie did not take this name, because the file under it is another movie in the list");
     }
 
     void listFileUnderTheFinalNameAfterTheRun()
@@ -691,8 +849,8 @@ private slots:
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
             });
 
-        QCOMPARE(result.errorLines, QStringLiteral("'LABEL': %1.\r'%2': the converted movie was kept under this name.\r")
-                                        .arg(reason, temporary));
+        QCOMPARE(result.errorLines, QStringLiteral("'%1': %2.\r'%3': the converted movie was kept under this name.\r")
+                                        .arg(output, reason, temporary));
         QVERIFY(!result.ready);
         QCOMPARE(contentOf(output), QByteArray("older  1"));
         QCOMPARE(contentOf(linked), QByteArray("older  1"));

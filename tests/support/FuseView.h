@@ -24,6 +24,9 @@ public:
     FuseView &operator=(const FuseView &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Ends the daemon at once, as a share whose server went away: whatever
+    // holds a file or folder on it finds the drive no longer answering.
+    void endDaemon() { m_daemon.end(); }
     QString whyNotMounted() const { return m_whyNot; }
 
 private:
