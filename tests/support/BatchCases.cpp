@@ -225,6 +225,10 @@ public:
                 m_cannot = QStringLiteral("the drive gave the freed file number to none of 100 new files");
             break;
         }
+        case SetupStep::Copy:
+            QVERIFY(QDir().mkpath(QFileInfo(under(step.other)).absolutePath()));
+            QVERIFY(QFile::copy(under(step.path), under(step.other)));
+            break;
         case SetupStep::HardLink:
         case SetupStep::SymLink: {
             const QString target = under(step.path);
