@@ -6,7 +6,8 @@
 using namespace BatchCases;
 
 // One folder reached two ways: through a link, or through a FUSE pass-through
-// (bindfs, a mergerfs pool) that gives the same files a device of their own.
+// (bindfs, a mergerfs pool) that gives the same files a device of their own;
+// and a copy of a source on another drive, which is another file.
 class TestBatchCasesViews : public BatchCasesTest
 {
     Q_OBJECT
@@ -101,6 +102,69 @@ private slots:
             .rows = {processing("@/B/Videos/holiday.m4v"), processing("@/pool/Videos/holiday.mp4")},
             // The list sorts B's movie first.
             .errors = {"'@/B/Videos/holiday.m4v': " + sameAsInput, "'@/pool/Videos/holiday.mp4': " + replacesQueued},
+        });
+        // The pool shows the first drive's file under the final name and hides
+        // the one on the source's drive, which a movie taking that name through
+        // the pool would take off its drive. New files go to A, the freest.
+        const QList<SetupStep> threeDrives = {smallDrive("A", 8192), smallDrive("B", 4096), smallDrive("C", 2048),
+                                              folder("A/Movies"), folder("B/Movies"), folder("C/Movies")};
+        const SetupStep poolOfThree = mergerfsPoolOf({"A", "B", "C"}, "pool");
+        cases.append({
+            .name = "a pool of three drives: the source hidden under the final name by an older file on the first "
+                    "drive",
+            .setup = threeDrives
+                     + QList<SetupStep>{source("C/Movies/y.m4v"), textFile("A/Movies/y.m4v", "older notes"),
+                                        poolOfThree},
+            .queued = {"C/Movies/y.m4v"},
+            .output = "@/pool/Movies/",
+            .files = {unchanged("A/Movies/y.m4v"), unchanged("C/Movies/y.m4v")},
+            .rows = {processing("@/C/Movies/y.m4v")},
+            .errors = {"'@/C/Movies/y.m4v': " + sameAsInput},
+        });
+        cases.append({
+            .name = "a pool of two drives: the source hidden under the final name by an older file on the first drive",
+            .setup = twoDrives
+                     + QList<SetupStep>{source("B/Videos/y.m4v"), textFile("A/Videos/y.m4v", "older notes"), pool},
+            .queued = {"B/Videos/y.m4v"},
+            .output = "@/pool/Videos/",
+            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
+            .rows = {processing("@/B/Videos/y.m4v")},
+            .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
+        });
+        cases.append({
+            .name = "a pool of three drives: a queued source hidden under the final name by an older file on the first "
+                    "drive",
+            .setup = threeDrives
+                     + QList<SetupStep>{source("films/z.mp4"), source("C/Movies/z.m4v"),
+                                        textFile("A/Movies/z.m4v", "older notes"), poolOfThree},
+            .queued = {"films/z.mp4", "C/Movies/z.m4v"},
+            .output = "@/pool/Movies/",
+            .files = {unchanged("A/Movies/z.m4v"), unchanged("C/Movies/z.m4v"), unchanged("films/z.mp4")},
+            .rows = {processing("@/C/Movies/z.m4v"), processing("@/films/z.mp4")},
+            // The list sorts C's movie first.
+            .errors = {"'@/C/Movies/z.m4v': " + sameAsInput, "'@/films/z.mp4': " + replacesQueued},
+        });
+        cases.append({
+            .name = "a pool of two drives: a queued source hidden under the final name by an older file on the first "
+                    "drive",
+            .setup = twoDrives
+                     + QList<SetupStep>{source("films/z.mp4"), source("B/Videos/z.m4v"),
+                                        textFile("A/Videos/z.m4v", "older notes"), pool},
+            .queued = {"films/z.mp4", "B/Videos/z.m4v"},
+            .output = "@/pool/Videos/",
+            .files = {unchanged("A/Videos/z.m4v"), unchanged("B/Videos/z.m4v"), unchanged("films/z.mp4")},
+            .rows = {processing("@/B/Videos/z.m4v"), processing("@/films/z.mp4")},
+            .errors = {"'@/B/Videos/z.m4v': " + sameAsInput, "'@/films/z.mp4': " + replacesQueued},
+        });
+        // Same size and same ends, but another file on another drive: a backup, replaced like any older file.
+        cases.append({
+            .name = "a plain copy of the source on another drive under the final name",
+            .setup = {source("films/copy.m4v"), smallDrive("usb"), copied("films/copy.m4v", "usb/copy.m4v")},
+            .queued = {"films/copy.m4v"},
+            .output = "@/usb/",
+            .runs = {"films/copy.m4v>usb/copy.m4v"},
+            .files = {unchanged("films/copy.m4v"), movieFrom("usb/copy.m4v", "@/films/copy.m4v")},
+            .rows = {ready("@/films/copy.m4v")},
         });
         // ~/Videos as a link to a folder elsewhere.
         const QList<SetupStep> linked = {source("films/clip.mp4"), textFile("disk/Videos/notes.txt", "notes"),

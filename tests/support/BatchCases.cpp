@@ -46,8 +46,12 @@ QByteArray toolBody(Tool tool, const QString &started, const QString &realTool)
         return StandInTool::writeMovie("'movie from '\"$in\"");
     case Tool::Exit0:
         return "echo \"Incompatible video encoder 'x264' for muxer 'WebM'\"\n";
-    case Tool::Slow:
-        return "printf partial > \"$out\"\necho $$ > " + StandInTool::quoted(started) + "\nexec sleep 30\n";
+    case Tool::Slow: {
+        // Renamed into place, so that `started` is never seen without the id in it.
+        const QByteArray part = StandInTool::quoted(started + QStringLiteral(".part"));
+        return "printf partial > \"$out\"\necho $$ > " + part + " && mv " + part + " " + StandInTool::quoted(started)
+               + "\nexec sleep 30\n";
+    }
     case Tool::Fills:
         return "head -c 1048576 /dev/zero > \"$out\" 2>/dev/null || { echo 'No space left on device'; exit 3; }\n";
     case Tool::Real:
@@ -221,6 +225,10 @@ public:
                 m_cannot = QStringLiteral("the drive gave the freed file number to none of 100 new files");
             break;
         }
+        case SetupStep::Copy:
+            QVERIFY(QDir().mkpath(QFileInfo(under(step.other)).absolutePath()));
+            QVERIFY(QFile::copy(under(step.path), under(step.other)));
+            break;
         case SetupStep::HardLink:
         case SetupStep::SymLink: {
             const QString target = under(step.path);

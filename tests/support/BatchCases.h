@@ -45,7 +45,7 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 struct SetupStep
 {
     enum Kind { Source, SilentClip, TextFile, Folder, Permissions, HardLink, SymLink, SmallDrive, SecondMount,
-                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Pool } kind;
+                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Pool, Copy } kind;
     QString path;
     QString other; // the text of a file, the link of a link, or a pool's folders joined by ":"
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
@@ -66,6 +66,8 @@ inline SetupStep movedAndRewritten(const QString &path, const QString &newPath)
 {
     return {SetupStep::MoveRewrite, path, newPath};
 }
+// A byte-for-byte copy of the file at `path`, at `newPath`.
+inline SetupStep copied(const QString &path, const QString &newPath) { return {SetupStep::Copy, path, newPath}; }
 inline SetupStep hardLink(const QString &target, const QString &link) { return {SetupStep::HardLink, target, link}; }
 inline SetupStep symLink(const QString &target, const QString &link) { return {SetupStep::SymLink, target, link}; }
 // A drive of `kibibytes` mounted at `path`; a case may have several.
