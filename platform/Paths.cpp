@@ -87,13 +87,19 @@ bool samePathOnDrive(const QString &a, const QString &b)
     for (qsizetype i = 1; i < as.size(); ++i) {
         if (as.at(i) != bs.at(i)) {
             const QString here = folder.isEmpty() ? QStringLiteral("/") : folder;
-            // On a drive that tells letter case apart, both spellings are names of their own.
             const QDir listed(here);
-            if (!QFileInfo::exists(listed.filePath(bs.at(i))))
+            const FileIdentity first = FileIdentity::of(listed.filePath(as.at(i)));
+            const FileIdentity second = FileIdentity::of(listed.filePath(bs.at(i)));
+            // exfat-fuse may number the two spellings apart: numbers count only where they last.
+            if (!first.exists || !second.exists || first.device != second.device
+                || (first.index != second.index && FileIdentity::lastsOn(here)))
                 return false;
+            // On a drive that tells letter case apart, both spellings are names of their own.
+            // A folder that cannot be listed gives no names, and so proves nothing.
             const QStringList names
                 = listed.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            if (names.contains(as.at(i), Qt::CaseSensitive) && names.contains(bs.at(i), Qt::CaseSensitive))
+            if (!names.contains(as.at(i), Qt::CaseInsensitive)
+                || (names.contains(as.at(i), Qt::CaseSensitive) && names.contains(bs.at(i), Qt::CaseSensitive)))
                 return false;
         }
         folder += QLatin1Char('/') + as.at(i);

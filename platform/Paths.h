@@ -39,8 +39,9 @@ bool sameFile(const QString &a, const QString &b);
 
 // Whether two paths, as canonicalPath() gives them, are one path on this
 // drive: equal, or apart only in letter case where the drive ignores it (each
-// name that differs leads to a file under both spellings, but its folder
-// lists it under one of them only).
+// name that differs leads to one file under both spellings, the same number
+// where the drive keeps numbers, and its folder lists that file, but never
+// under both spellings). A folder that cannot be listed proves nothing.
 bool samePathOnDrive(const QString &a, const QString &b);
 
 // How far two paths are known to name one file.

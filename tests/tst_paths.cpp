@@ -1,6 +1,8 @@
 #include "support/BindMount.h"
 #include "support/ExfatDrive.h"
+#include "support/FileAccessChecks.h"
 #include "support/MountNamespace.h"
+#include "support/SmallFileSystem.h"
 
 #include "platform/FileIdentity.h"
 #include "platform/FileStamp.h"
@@ -10,9 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -110,6 +114,103 @@ private slots:
         QCOMPARE(kept.match(Paths::FileKey(output), &probe), Paths::Match::Same);
         QCOMPARE(kept.match(Paths::FileKey(work.filePath(QStringLiteral("exbind/other.m4v"))), &probe),
                  Paths::Match::None);
+    }
+
+    // Two spellings are one path only where the drive shows it ignores case:
+    // both lead to one file and the folder lists it under one of them.
+    void samePathOnDrive_data()
+    {
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("hardLinked"); // the files after the first are names of the first
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("unlisted"); // the folder of `a` cannot be listed
+        QTest::addColumn<bool>("same");
+        const QString one = QStringLiteral("films/movie.mp4");
+        const QStringList both{QStringLiteral("films/Movie.mp4"), one};
+        for (const QString &drive : {QStringLiteral("plain"), QStringLiteral("tmpfs")}) {
+            QTest::addRow("%s: one path", qPrintable(drive)) << drive << QStringList{one} << false << one << one << false
+                                                             << true;
+            QTest::addRow("%s: a file renamed to another letter case since", qPrintable(drive))
+                << drive << QStringList{one} << false << "films/Movie.mp4" << one << false << false;
+            QTest::addRow("%s: a folder renamed to another letter case since", qPrintable(drive))
+                << drive << QStringList{one} << false << "Films/movie.mp4" << one << false << false;
+            QTest::addRow("%s: two files, one name in two letter cases", qPrintable(drive))
+                << drive << both << false << both.first() << one << false << false;
+            QTest::addRow("%s: one file, hard linked under another letter case", qPrintable(drive))
+                << drive << both << true << both.first() << one << false << false;
+        }
+        QTest::newRow("plain: one file under two letter cases in a folder that cannot be listed")
+            << "plain" << both << true << both.first() << one << true << false;
+        QTest::newRow("exFAT: one path") << "exFAT" << QStringList{one} << false << one << one << false << true;
+        QTest::newRow("exFAT: the file in two letter cases")
+            << "exFAT" << QStringList{one} << false << "films/Movie.mp4" << one << false << true;
+        QTest::newRow("exFAT: the folder and the file in two letter cases")
+            << "exFAT" << QStringList{one} << false << "FILMS/Movie.mp4" << one << false << true;
+        QTest::newRow("exFAT: two letter cases, neither the listed one")
+            << "exFAT" << QStringList{QStringLiteral("films/MOVIE.MP4")} << false << "films/Movie.mp4" << one << false
+            << true;
+        QTest::newRow("exFAT: two letter cases of a missing file")
+            << "exFAT" << QStringList{QStringLiteral("films/other.mp4")} << false << "films/Movie.mp4" << one << false
+            << false;
+    }
+
+    void samePathOnDrive()
+    {
+        QFETCH(QString, drive);
+        QFETCH(QStringList, files);
+        QFETCH(bool, hardLinked);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, unlisted);
+        QFETCH(bool, same);
+
+        QTemporaryDir work;
+        QString root = work.path();
+        SmallFileSystem tmpfs;
+        std::unique_ptr<ExfatDrive> exfat;
+        QString why;
+        if (drive == QLatin1String("tmpfs")) {
+            root = work.filePath(QStringLiteral("tmpfs"));
+            if (!tmpfs.mount(root, 256, &why))
+                QSKIP(qPrintable(QStringLiteral("no tmpfs: ") + why));
+        } else if (drive == QLatin1String("exFAT")) {
+            exfat = std::make_unique<ExfatDrive>(work.path());
+            if (!exfat->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive: ") + exfat->whyNotMounted()));
+            root = exfat->mountPoint();
+        }
+        root = QDir(root).canonicalPath();
+        for (const QString &file : files) {
+            const QString path = root + QLatin1Char('/') + file;
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            if (hardLinked && file != files.first())
+                QCOMPARE(::link(QFile::encodeName(root + QLatin1Char('/') + files.first()).constData(),
+                                QFile::encodeName(path).constData()),
+                         0);
+            else
+                QVERIFY(write(path, file.toUtf8()));
+        }
+        a = root + QLatin1Char('/') + a;
+        b = root + QLatin1Char('/') + b;
+
+        const QByteArray folder = QFile::encodeName(QFileInfo(a).absolutePath());
+        std::optional<FileAccessChecks> asAnyUser;
+        if (unlisted) {
+            QCOMPARE(::chmod(folder.constData(), 0311), 0);
+            asAnyUser.emplace();
+        }
+        const auto listable = qScopeGuard([&] {
+            asAnyUser.reset();
+            if (unlisted)
+                ::chmod(folder.constData(), 0755);
+        });
+        if (asAnyUser && !asAnyUser->enforced())
+            QSKIP("root lists every folder whatever its mode, and could not give that up: this case runs as an "
+                  "ordinary user");
+        QCOMPARE(Paths::samePathOnDrive(a, b), same);
+        QCOMPARE(Paths::samePathOnDrive(b, a), same);
     }
 
     void join_data()
