@@ -20,6 +20,16 @@ private slots:
     void batchCases_data()
     {
         addRows({
+            // exfat-fuse on a card has the card's own device: a file on it is no view of another drive's.
+            {
+                .name = "exFAT: a plain copy of a source from another drive under the final name",
+                .drive = Drive::Exfat,
+                .setup = {smallDrive("usb"), source("usb/copy.m4v"), copied("usb/copy.m4v", "out/copy.m4v")},
+                .queued = {"usb/copy.m4v"},
+                .runs = {"usb/copy.m4v>out/copy.m4v"},
+                .files = {movieFrom("out/copy.m4v", "@/usb/copy.m4v"), unchanged("usb/copy.m4v")},
+                .rows = {ready("@/usb/copy.m4v")},
+            },
             {
                 .name = "exFAT: the source in other letter case",
                 .drive = Drive::Exfat,

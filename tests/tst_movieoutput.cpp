@@ -71,6 +71,37 @@ QByteArray contentOf(const QString &path)
     return bytes;
 }
 
+// One line of the batch's error text about `path`.
+QString errorLine(const QString &path, const char *text)
+{
+    return QStringLiteral("'%1': %2.\r").arg(path, QLatin1String(text));
+}
+
+// An exFAT card in `folder` that can be pulled out while a folder on it is
+// open; nullptr, and why, where this machine has none.
+std::unique_ptr<ExfatDrive> pullableCard(const QString &folder, QString *whyNot)
+{
+    auto card = std::make_unique<ExfatDrive>(folder);
+    if (!card->isMounted())
+        *whyNot = QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted();
+    else if (!card->canBePulled())
+        *whyNot = QStringLiteral("only an exFAT drive mounted through exfat-fuse can be pulled out while a folder on it is open");
+    else
+        return card;
+    return nullptr;
+}
+
+// `file` synced onto the card, as a tool that closed its file leaves it; then
+// the card pulled out while the output folder is held, and put back in.
+bool pullOut(ExfatDrive &card, const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced && card.remount(ExfatDrive::Removal::Pulled);
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -442,9 +473,6 @@ private slots:
         // "<temporary>": the path the tool wrote to, "<temporary name>": its file name.
         QTest::addColumn<QString>("errorLines");
 
-        const auto line = [](const QString &path, const char *text) {
-            return QStringLiteral("'%1': %2.\r").arg(path, QLatin1String(text));
-        };
         const char *removed = "the output folder was removed while the movie was converted, and the movie with it";
         const char *unreachable = "the output folder could no longer be reached after the movie was converted (its drive "
                                   "was unmounted, or the folder was moved out of reach), so the movie is not at this path";
@@ -461,22 +489,22 @@ private slots:
         const QString movedFinal = QStringLiteral("<moved>/clip.m4v");
         const QString movedKept = QStringLiteral("<moved>/<temporary name>");
 
-        QTest::newRow("the output drive unmounted lazily") << Change::DriveUnmounted << false << line(out, unreachable);
+        QTest::newRow("the output drive unmounted lazily") << Change::DriveUnmounted << false << errorLine(out, unreachable);
         QTest::newRow("a bind-mounted output folder unmounted lazily")
-            << Change::BindUnmounted << false << line(out, unreachable);
+            << Change::BindUnmounted << false << errorLine(out, unreachable);
         QTest::newRow("a parent made unsearchable") << Change::ParentUnsearchable << true << QString();
         QTest::newRow("moved between the last check and the rename")
-            << Change::MovedBeforeRename << true << line(out, moved) + line(movedFinal, nowHere);
+            << Change::MovedBeforeRename << true << errorLine(out, moved) + errorLine(movedFinal, nowHere);
         QTest::newRow("moved, then a file under the final name in the moved folder")
-            << Change::MovedThenTaken << false << line(movedFinal, taken) + line(movedKept, kept);
+            << Change::MovedThenTaken << false << errorLine(movedFinal, taken) + errorLine(movedKept, kept);
         QTest::newRow("moved, then the moved folder made read-only")
-            << Change::MovedThenReadOnly << false << line(movedFinal, refused) + line(movedKept, kept);
-        QTest::newRow("the output folder removed after the tool wrote") << Change::Removed << false << line(out, removed);
+            << Change::MovedThenReadOnly << false << errorLine(movedFinal, refused) + errorLine(movedKept, kept);
+        QTest::newRow("the output folder removed after the tool wrote") << Change::Removed << false << errorLine(out, removed);
         QTest::newRow("a bindfs view whose folder is renamed underneath it")
-            << Change::RenamedUnderView << false << line(out, unreachable);
+            << Change::RenamedUnderView << false << errorLine(out, unreachable);
         QTest::newRow("an exFAT card taken out and put back")
             << Change::CardReplugged << false
-            << line(out, driveStopped) + line(QStringLiteral("<temporary>"), temporaryHere);
+            << errorLine(out, driveStopped) + errorLine(QStringLiteral("<temporary>"), temporaryHere);
     }
 
     void outputFolderChangedUnderTheRun()
@@ -520,11 +548,9 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("no bindfs view for this case: ") + view->whyNotMounted()));
             break;
         case Change::CardReplugged:
-            card = std::make_unique<ExfatDrive>(work.path());
-            if (!card->isMounted())
-                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted()));
-            if (!card->canBePulled())
-                QSKIP("only an exFAT drive mounted through exfat-fuse can be pulled out while a folder on it is open");
+            card = pullableCard(work.path(), &why);
+            if (!card)
+                QSKIP(qPrintable(why));
             place = card->mountPoint();
             break;
         case Change::MovedBeforeRename:
@@ -580,15 +606,9 @@ private slots:
                 case Change::RenamedUnderView:
                     changed = QDir().rename(real + QStringLiteral("/out"), real + QStringLiteral("/out.moved"));
                     break;
-                case Change::CardReplugged: {
-                    // On the card before it is pulled, as a tool that closed its file leaves it.
-                    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-                    changed = fd >= 0 && ::fsync(fd) == 0;
-                    if (fd >= 0)
-                        ::close(fd);
-                    changed = changed && card->remount(ExfatDrive::Removal::Pulled);
+                case Change::CardReplugged:
+                    changed = pullOut(*card, path);
                     break;
-                }
                 }
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
             },
@@ -678,35 +698,32 @@ private slots:
         QTest::addColumn<QString>("errorLines");
         QTest::addColumn<bool>("temporaryStays");
 
-        const auto line = [](const QString &path, const char *text) {
-            return QStringLiteral("'%1': %2.\r").arg(path, QLatin1String(text));
-        };
         const QString out = QStringLiteral("<out>");
         const QString temporary = QStringLiteral("<temporary>");
         const QString failed = QStringLiteral("Error 4\rno luck\r");
         const char *here = "the movie's temporary file is under this name";
         QTest::newRow("the temporary removed right before the final name is given")
             << After::TemporaryGone
-            << line(out, "the converted movie was no longer under its temporary name, so it could not be given this name")
+            << errorLine(out, "the converted movie was no longer under its temporary name, so it could not be given this name")
             << false;
         QTest::newRow("the temporary and its folder removed right before the final name is given")
             << After::FolderGone
-            << line(out, "the output folder was removed while the movie was converted, and the movie with it") << false;
+            << errorLine(out, "the output folder was removed while the movie was converted, and the movie with it") << false;
         QTest::newRow("the tool fails on a card pulled out and put back")
             << After::FailedOnPulledCard
-            << failed + line(out, "the movie's temporary file could not be removed (Transport endpoint is not connected)")
-                   + line(temporary, here)
+            << failed + errorLine(out, "the movie's temporary file could not be removed (Transport endpoint is not connected)")
+                   + errorLine(temporary, here)
             << true;
         QTest::newRow("the tool fails once its folder is made read-only")
             << After::FailedInLockedFolder
-            << failed + line(out, "the movie's temporary file could not be removed (Permission denied)")
-                   + line(temporary, here)
+            << failed + errorLine(out, "the movie's temporary file could not be removed (Permission denied)")
+                   + errorLine(temporary, here)
             << true;
         QTest::newRow("the FUSE drive of the folder ends after the tool wrote")
             << After::DriveEnded
-            << line(out, "the drive of the output folder stopped answering after the movie was converted, so the movie "
+            << errorLine(out, "the drive of the output folder stopped answering after the movie was converted, so the movie "
                          "could not be checked and did not take this name")
-                   + line(temporary, "the movie's temporary file was made under this name")
+                   + errorLine(temporary, "the movie's temporary file was made under this name")
             << true;
     }
 
@@ -724,11 +741,10 @@ private slots:
         std::unique_ptr<ExfatDrive> card;
         std::unique_ptr<FuseView> view;
         if (after == After::FailedOnPulledCard) {
-            card = std::make_unique<ExfatDrive>(work.path());
-            if (!card->isMounted())
-                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted()));
-            if (!card->canBePulled())
-                QSKIP("only an exFAT drive mounted through exfat-fuse can be pulled out while a folder on it is open");
+            QString why;
+            card = pullableCard(work.path(), &why);
+            if (!card)
+                QSKIP(qPrintable(why));
             place = card->mountPoint();
         }
         if (after == After::DriveEnded) {
@@ -763,18 +779,12 @@ private slots:
                 case After::FolderGone:
                     write(path, movie);
                     break;
-                case After::FailedOnPulledCard: {
-                    // On the card before it is pulled, as a tool that closed its file leaves it.
-                    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-                    if (fd >= 0)
-                        ::fsync(fd), ::close(fd);
-                    card->remount(ExfatDrive::Removal::Pulled);
-                    run.exitCode = 4;
-                    run.output = QStringLiteral("no luck");
-                    break;
-                }
+                case After::FailedOnPulledCard:
                 case After::FailedInLockedFolder:
-                    ::chmod(QFile::encodeName(out).constData(), 0555);
+                    if (after == After::FailedOnPulledCard)
+                        pullOut(*card, path);
+                    else
+                        ::chmod(QFile::encodeName(out).constData(), 0555);
                     run.exitCode = 4;
                     run.output = QStringLiteral("no luck");
                     break;

@@ -83,6 +83,13 @@ private slots:
         ROW(ltErrFolderRemoved, "the output folder was removed while the movie was converted, and the movie with it");
         ROW(ltErrFolderUnreachable, "the output folder could no longer be reached after the movie was converted (its drive was unmounted, or the folder was moved out of reach), so the movie is not at this path");
         ROW(ltErrTempMoved, "the movie's temporary file was no longer where it was made, since its folder was moved or replaced");
+        ROW(ltErrTempNotRemoved, "the movie's temporary file could not be removed");
+        ROW(ltErrTempGone, "the converted movie was no longer under its temporary name, so it could not be given this name");
+        ROW(ltErrDriveStopped, "the drive of the output folder stopped answering after the movie was converted, so the movie could not be checked and did not take this name");
+        ROW(ltErrNotGivenSource, "the converted movie did not take this name, because the file under it is the input file");
+        ROW(ltErrNotGivenQueued, "the converted movie did not take this name, because the file under it is another movie in the list");
+        ROW(ltErrNotGivenOutput, "the converted movie did not take this name, because the file under it is a movie that this list converted from another file");
+        ROW(ltErrNotGivenOutputChanged, "the converted movie did not take this name, because the file under it is a movie that this list converted from the file at this path before it changed");
         ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
         ROW(ltErrTextCutOne, "[The errors of 1 more movie were left out; only the first %1 characters of the error text are kept.]");
         ROW(ltErrTildeEnd, "not converted because its name ends in \"~\", which the list cannot tell apart from its separator \"~~~\"");
