@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <memory>
@@ -810,6 +811,36 @@ private slots:
         // The drive ended with the tool's movie whole on it.
         if (after == After::DriveEnded)
             QCOMPARE(contentOf(folder + QLatin1Char('/') + name), movie);
+    }
+
+    // Once the temporary is found gone from a FUSE drive, the kernel's cache
+    // of the drive's answers is let run out with the event loop running: the
+    // windows keep painting meanwhile, as in the batch's other waits.
+    void waitOnAFuseDriveRunsTheEventLoop()
+    {
+        QTemporaryDir work;
+        const QString real = work.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real + QStringLiteral("/out")));
+        const QString place = work.filePath(QStringLiteral("view"));
+        const FuseView view(FuseView::Tool::Bindfs, real, place);
+        if (!view.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no bindfs view for this case: ") + view.whyNotMounted()));
+        const QString source = work.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(write(source, "source"));
+        const QString output = place + QStringLiteral("/out/clip.m4v");
+
+        bool timerRan = false;
+        OutputRecord written;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = source, .source = source, .output = output}, QueuedSources(), written, [&](const QString &path) {
+                // A tool that takes its output away and exits 0.
+                QFile::remove(path);
+                QTimer::singleShot(100, [&] { timerRan = true; });
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("gone")};
+            });
+
+        QVERIFY(timerRan);
+        QCOMPARE(result.errorLines, QStringLiteral("Error 0\rgone\r") + errorLine(output, "no output file was written"));
     }
 
     // What has the final name is looked at again right before the name is
