@@ -87,6 +87,7 @@ public:
     static QString ltErrNoOutput(const QString &language = {});
     static QString ltErrNotGivenOutput(const QString &language = {});
     static QString ltErrNotGivenOutputChanged(const QString &language = {});
+    static QString ltErrNotGivenPoolUnchecked(const QString &language = {});
     static QString ltErrNotGivenQueued(const QString &language = {});
     static QString ltErrNotGivenSource(const QString &language = {});
     static QString ltErrNotSynced(const QString &language = {});
@@ -94,6 +95,7 @@ public:
     static QString ltErrOutputFolder(const QString &language = {});
     static QString ltErrOutputNotFile(const QString &language = {});
     static QString ltErrOwnNameLeft(const QString &language = {});
+    static QString ltErrPoolUnchecked(const QString &language = {});
     static QString ltErrProcessing(const QString &language = {});
     static QString ltErrQueuedSource(const QString &language = {});
     static QString ltErrQueuedSourceCase(const QString &language = {});

@@ -143,6 +143,11 @@ QString readOnly(const QString &label)
     return movieLine(label, App::ltErrReadOnly());
 }
 
+QString poolUnchecked(const QString &label)
+{
+    return movieLine(label, App::ltErrPoolUnchecked());
+}
+
 QString tempFile(const QString &label, const QString &why)
 {
     return movieLine(label, withReason(App::ltErrTempFile(), why));
@@ -209,6 +214,11 @@ QString notGivenOutput(const QString &output)
 QString notGivenOutputChanged(const QString &output)
 {
     return movieLine(output, App::ltErrNotGivenOutputChanged());
+}
+
+QString notGivenPoolUnchecked(const QString &output)
+{
+    return movieLine(output, App::ltErrNotGivenPoolUnchecked());
 }
 
 QString keptAs(const QString &temporary)

@@ -41,6 +41,8 @@ QString outputFolder(const QString &label);
 QString outputNotFile(const QString &label);
 QString nameTooLong(const QString &label);
 QString readOnly(const QString &label);
+// The output folder is in a pool whose drives could not all be examined.
+QString poolUnchecked(const QString &label);
 // No temporary could be made; `why` is the system's reason.
 QString tempFile(const QString &label, const QString &why);
 // A queue entry whose paths cannot be told apart; `name` is the movie as well
@@ -61,11 +63,13 @@ QString takenMeanwhile(const QString &output);
 QString rename(const QString &output, const QString &why);
 // What stands under the final name turned out to be one of the list's own
 // files: the input file, another movie of the list, or a movie this list
-// converted from another file or from this path before it changed.
+// converted from another file or from this path before it changed; or the
+// drives of the pool the output folder is in could not all be examined.
 QString notGivenSource(const QString &output);
 QString notGivenQueued(const QString &output);
 QString notGivenOutput(const QString &output);
 QString notGivenOutputChanged(const QString &output);
+QString notGivenPoolUnchecked(const QString &output);
 // Where a finished movie was kept under its temporary name.
 QString keptAs(const QString &temporary);
 // It was gone from its temporary name before it could take the final name.

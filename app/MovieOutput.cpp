@@ -3,6 +3,7 @@
 #include "app/BatchErrors.h"
 #include "app/CommandLine.h"
 #include "platform/Desktop.h"
+#include "platform/FileEnds.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputRecord.h"
@@ -48,25 +49,72 @@ QString refusalByPaths(const Movie &movie, const Keys &keys)
     return {};
 }
 
-// Which of the list's own files stands under the final name.
-enum class ListFile { None, Source, QueuedSource, OtherMovie, ChangedMovie };
+// Which of the list's own files stands under the final name, or that a
+// pool's drives could not all be examined.
+enum class ListFile { None, Source, QueuedSource, OtherMovie, ChangedMovie, Unchecked };
+
+// Why each refuses the final name: before the run, of the movie as the list
+// shows it; right before the final name is given, of the final name.
+struct Refusal
+{
+    QString (*beforeRun)(const QString &label);
+    QString (*afterRun)(const QString &finalName);
+};
+
+Refusal refusalOf(ListFile file)
+{
+    switch (file) {
+    case ListFile::Source:
+        return {&ErrorLines::sameFile, &ErrorLines::notGivenSource};
+    case ListFile::QueuedSource:
+        return {&ErrorLines::queuedSource, &ErrorLines::notGivenQueued};
+    case ListFile::OtherMovie:
+        return {&ErrorLines::sameOutput, &ErrorLines::notGivenOutput};
+    case ListFile::ChangedMovie:
+        return {&ErrorLines::sameOutputChanged, &ErrorLines::notGivenOutputChanged};
+    case ListFile::Unchecked:
+        return {&ErrorLines::poolUnchecked, &ErrorLines::notGivenPoolUnchecked};
+    case ListFile::None:
+        break;
+    }
+    return {nullptr, nullptr};
+}
 
 // What of the list stands under the final name, where `shown` is what the
-// folder shows there: such a file may lie where no path or probe shows it (a
-// pool of drives puts the temporary on one drive and keeps the name on
-// others). Refusing to replace a copy is safe; replacing the only one is not.
+// folder shows there. A pool of drives shows one entry under a name and keeps
+// others on its other drives, all of which its rename removes: each is
+// compared, whatever it is. Refusing to replace a copy is safe; replacing the
+// only one is not.
 ListFile listFileUnder(const Movie &movie, const QueuedSources &queuedSources, const OutputRecord &written,
                        const UnfinishedFile &unfinished, const FileStamp &shown)
 {
-    for (const UnfinishedFile::Standing &standing : unfinished.standingFiles(shown)) {
-        const auto isStanding = [&](const QString &path, const FileStamp &now) {
-            return unfinished.finalNameHolds(standing, path, now);
+    if (!shown.exists())
+        return ListFile::None;
+    const std::optional<QStringList> onDrives = unfinished.entriesBehindFinalName();
+    if (!onDrives)
+        return ListFile::Unchecked;
+    // "" is the entry the folder shows.
+    for (const QString &path : QStringList{QString()} + *onDrives) {
+        const FileStamp entry = path.isEmpty() ? shown : FileStamp::of(path);
+        std::optional<std::optional<QByteArray>> ends; // read when first compared by bytes
+        const auto isEntry = [&](const QString &file, const FileStamp &now) {
+            switch (entry.oneFileWith(now)) {
+            case FileStamp::OneFile::No:
+                return false;
+            case FileStamp::OneFile::Yes:
+                return true;
+            case FileStamp::OneFile::IfSameBytes:
+                break;
+            }
+            if (!ends)
+                ends = path.isEmpty() ? unfinished.finalNameEnds() : FileEnds::of(path);
+            return *ends && **ends == FileEnds::of(file);
         };
-        if (isStanding(movie.source, FileStamp::following(movie.source)))
+        if (isEntry(movie.source, FileStamp::following(movie.source)))
             return ListFile::Source;
-        if (queuedSources.anyOf(standing.stamp.size, isStanding))
+        if (queuedSources.anyOf(entry.size, isEntry))
             return ListFile::QueuedSource;
-        switch (written.claimOfFile(standing.stamp.size, movie.source, isStanding)) {
+        switch (written.claimOfFile(entry.size, movie.source, isEntry)) {
         case OutputRecord::Claim::OtherSource:
         case OutputRecord::Claim::OtherSourceLetterCase:
             return ListFile::OtherMovie;
@@ -115,18 +163,9 @@ QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSourc
     case OutputRecord::Claim::OwnMovie:
         break;
     }
-    switch (listFileUnder(movie, queuedSources, written, unfinished, standing)) {
-    case ListFile::Source:
-        return ErrorLines::sameFile(movie.label);
-    case ListFile::QueuedSource:
-        return ErrorLines::queuedSource(movie.label);
-    case ListFile::OtherMovie:
-        return ErrorLines::sameOutput(movie.label);
-    case ListFile::ChangedMovie:
-        return ErrorLines::sameOutputChanged(movie.label);
-    case ListFile::None:
-        break;
-    }
+    const ListFile listFile = listFileUnder(movie, queuedSources, written, unfinished, standing);
+    if (listFile != ListFile::None)
+        return refusalOf(listFile).beforeRun(movie.label);
     // Found now rather than after hours of converting.
     if (standing.kind == FileStamp::Kind::Folder)
         return ErrorLines::outputFolder(movie.label);
@@ -136,25 +175,6 @@ QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSourc
         return ErrorLines::nameTooLong(movie.label);
     if (standing.kind == FileStamp::Kind::File && !FileSystem::mayWrite(movie.output))
         return ErrorLines::readOnly(movie.label);
-    return {};
-}
-
-// The same looked at again right before the final name is given, hours
-// later: the converted movie is whole, and only its name is refused.
-QString nameRefused(ListFile file, const QString &finalNow)
-{
-    switch (file) {
-    case ListFile::Source:
-        return ErrorLines::notGivenSource(finalNow);
-    case ListFile::QueuedSource:
-        return ErrorLines::notGivenQueued(finalNow);
-    case ListFile::OtherMovie:
-        return ErrorLines::notGivenOutput(finalNow);
-    case ListFile::ChangedMovie:
-        return ErrorLines::notGivenOutputChanged(finalNow);
-    case ListFile::None:
-        break;
-    }
     return {};
 }
 
@@ -299,9 +319,8 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     const ListFile listFile = listFileUnder(movie, queuedSources, written, unfinished, unfinished.standing());
     if (listFile != ListFile::None) {
         unfinished.keepUnderOwnName();
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
-            return nameRefused(listFile, finalThen);
-        }));
+        // Hours later: the converted movie is whole, and only its name is refused.
+        return notReady(keptLines(movie, unfinished, refusalOf(listFile).afterRun));
     }
     const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before, beforeFinalName);
     switch (moved.move) {

@@ -1,5 +1,6 @@
 #include "platform/FileIdentity.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #ifdef Q_OS_WIN
@@ -13,14 +14,18 @@
 #include <unistd.h>
 #endif
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
+#include <QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #endif
 
 namespace {
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 // The kernel's own numbers for these file systems (linux/magic.h).
 using DriveType = decltype(statfs::f_type);
 constexpr DriveType FatType = 0x4d44;
@@ -54,6 +59,206 @@ FileIdentity::Drive driveFrom(const struct statfs &drive, quint64 device)
             .leadsElsewhere = elsewhere,
             .fuse = fuse,
             .longestName = drive.f_namelen > 0 ? long(drive.f_namelen) : long(NAME_MAX)};
+}
+
+// A FUSE view, pool or share: only such a drive can be a pool of drives.
+bool isView(const FileIdentity::Drive &drive)
+{
+    return drive.fuse && drive.leadsElsewhere;
+}
+
+// Pools within pools, as deep as they are asked.
+constexpr int DeepestPool = 8;
+
+// The kernel's name of an open file, through which a call by path reaches it.
+QByteArray procPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// The extended attribute `name` of what `path` leads to; nothing, with errno
+// set, where it cannot be read.
+std::optional<QByteArray> attributeOf(const QByteArray &path, const char *name)
+{
+    QByteArray value(PATH_MAX, Qt::Uninitialized);
+    ssize_t length = ::getxattr(path.constData(), name, value.data(), size_t(value.size()));
+    if (length < 0 && errno == ERANGE) {
+        length = ::getxattr(path.constData(), name, nullptr, 0);
+        if (length > 0) {
+            value.resize(length);
+            length = ::getxattr(path.constData(), name, value.data(), size_t(value.size()));
+        }
+    }
+    if (length < 0)
+        return std::nullopt;
+    value.truncate(length);
+    return value;
+}
+
+// A field of the mount table, where a blank or a backslash is written \ooo.
+QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            text += char(field.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            text += field.at(i);
+        }
+    }
+    return text;
+}
+
+// The mount that holds an open folder, as this process's mount table lists it.
+struct Mount
+{
+    QByteArray type; // "fuse.mergerfs" for a pool
+    QByteArray root; // the folder of its drive that it shows: "/" for the whole drive
+    QByteArray point; // where it is mounted
+};
+
+std::optional<Mount> mountOf(int folder)
+{
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(folder));
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly) || !table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray id;
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        if (line.startsWith("mnt_id:"))
+            id = line.mid(7).trimmed();
+    }
+    // id parent major:minor root point options [optional fields...] - type source options
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (!id.isEmpty() && fields.value(0) == id && dash > 0 && dash + 1 < fields.size())
+            return Mount{.type = fields.at(dash + 1), .root = unescaped(fields.at(3)), .point = unescaped(fields.at(4))};
+    }
+    return std::nullopt;
+}
+
+// Where a drive of a pool keeps the pool's folder: `path`, on the drive seen
+// at `root`. A folder the pool names on a drive is its own root: it is there.
+struct DriveFolder
+{
+    QByteArray path;
+    QByteArray root;
+};
+
+// With the pool's attributes off: each drive, as its control file lists them
+// ("/A=RW:/B=RO"), with the folder's path below the pool's root.
+std::optional<QList<DriveFolder>> branchFolders(int folder, const Mount &pool, const QByteArray &branches)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(procPath(folder).constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target)
+        return std::nullopt;
+    const QByteArray at(target, length);
+    const QByteArray below = pool.point == "/" ? at : at.mid(pool.point.size());
+    if (!at.startsWith(pool.point) || (!below.isEmpty() && !below.startsWith('/')))
+        return std::nullopt;
+    QList<DriveFolder> folders;
+    for (const QByteArray &branch : branches.split(':')) {
+        const qsizetype mode = branch.lastIndexOf('=');
+        const QByteArray root = mode < 0 ? branch : branch.first(mode);
+        if (!root.startsWith('/'))
+            return std::nullopt;
+        folders.append({.path = root + below, .root = root});
+    }
+    return folders;
+}
+
+// The drives' folders behind an open folder of a FUSE view: none where it is
+// no pool, nothing where the pool does not tell.
+std::optional<QList<DriveFolder>> driveFoldersOf(int folder)
+{
+    const std::optional<Mount> mount = mountOf(folder);
+    if (!mount)
+        return std::nullopt;
+    const bool pool = mount->type == "fuse.mergerfs";
+    if (pool && mount->root == "/") {
+        // The control file answers with the pool's attributes off as well. The
+        // folder would then answer ENOSYS, after which the kernel asks the pool
+        // for no attribute at all, the control file's included.
+        const QByteArray control = mount->point + (mount->point.endsWith('/') ? "" : "/") + ".mergerfs";
+        const std::optional<QByteArray> passed = attributeOf(control, "user.mergerfs.xattr");
+        const std::optional<QByteArray> branches = attributeOf(control, "user.mergerfs.branches");
+        if (!passed || !branches)
+            return std::nullopt;
+        if (*passed != "passthrough")
+            return branchFolders(folder, *mount, *branches);
+    }
+    // Asked of the folder, which a link under the name cannot hide; a view of
+    // a pool (bindfs) passes the question on.
+    const std::optional<QByteArray> all = attributeOf(procPath(folder), "user.mergerfs.allpaths");
+    if (!all) {
+        if (!pool && (errno == ENODATA || errno == EOPNOTSUPP))
+            return QList<DriveFolder>();
+        return std::nullopt;
+    }
+    QList<DriveFolder> folders;
+    for (const QByteArray &path : all->split('\0')) {
+        if (!path.isEmpty())
+            folders.append({.path = path, .root = path});
+    }
+    if (folders.isEmpty())
+        return std::nullopt;
+    return folders;
+}
+
+bool sameEntry(const struct stat &a, const struct stat &b)
+{
+    return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// See FileIdentity::entriesUnder(); `depth` pools deep.
+std::optional<QStringList> entriesBehind(int folder, const FileIdentity::Drive &drive, const QByteArray &name,
+                                         int depth)
+{
+    struct stat shown;
+    if (!isView(drive))
+        return QStringList();
+    if (::fstatat(folder, name.constData(), &shown, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::optional(QStringList()) : std::nullopt; // shown nowhere, kept on no drive
+    const std::optional<QList<DriveFolder>> folders = driveFoldersOf(folder);
+    if (!folders || depth >= DeepestPool)
+        return std::nullopt;
+    QStringList entries;
+    bool shownSeen = folders->isEmpty();
+    for (const DriveFolder &on : *folders) {
+        const int fd = FileSystem::openAt(AT_FDCWD, QFile::decodeName(on.path), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            // A drive without the folder has nothing under the name; a drive
+            // that cannot be seen from here cannot be examined.
+            struct stat root;
+            if (errno == ENOENT && on.path != on.root && ::stat(on.root.constData(), &root) == 0 && S_ISDIR(root.st_mode))
+                continue;
+            return std::nullopt;
+        }
+        const auto closed = qScopeGuard([fd] { ::close(fd); });
+        struct stat entry;
+        if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return std::nullopt;
+        }
+        entries.append(QFile::decodeName(on.path + '/' + name));
+        shownSeen = shownSeen || sameEntry(entry, shown);
+        // A drive's folder in a pool of its own: that pool's drives as well.
+        const std::optional<FileIdentity::Drive> inner = FileIdentity::driveOf(fd);
+        const std::optional<QStringList> innerEntries
+            = inner ? entriesBehind(fd, *inner, name, depth + 1) : std::nullopt;
+        if (!innerEntries)
+            return std::nullopt;
+        entries += *innerEntries;
+    }
+    // What the pool shows is one of its drives' entries, unless a drive is hidden from here.
+    if (!shownSeen)
+        return std::nullopt;
+    return entries;
 }
 #endif
 
@@ -99,11 +304,6 @@ FileIdentity FileIdentity::of(const QString &path)
 #endif
 }
 
-bool FileIdentity::lastsOn(const QString &path)
-{
-    return driveAt(path, 0).numbersLast;
-}
-
 FileIdentity::Drive FileIdentity::driveAt(const QString &path, quint64 device)
 {
     if (!Paths::isUsable(path))
@@ -124,22 +324,17 @@ FileIdentity::Drive FileIdentity::driveAt(const QString &path, quint64 device)
     }
     drive.leadsElsewhere = ::GetDriveTypeW(reinterpret_cast<const wchar_t *>(volume.utf16())) == DRIVE_REMOTE;
     return drive;
-#elif defined(Q_OS_LINUX)
+#else
     struct statfs drive;
     if (::statfs(QFile::encodeName(path).constData(), &drive) != 0)
         return {};
     return driveFrom(drive, device);
-#else
-    // Elsewhere the drive's kind is not asked: its numbers count as lasting.
-    Q_UNUSED(device);
-    return {};
 #endif
 }
 
 #ifdef Q_OS_UNIX
 std::optional<FileIdentity::Drive> FileIdentity::driveOf(int folder)
 {
-#ifdef Q_OS_LINUX
     struct statfs drive;
     if (::fstatfs(folder, &drive) != 0)
         return std::nullopt;
@@ -152,10 +347,28 @@ std::optional<FileIdentity::Drive> FileIdentity::driveOf(int folder)
         device = quint64(info.st_dev);
     }
     return driveFrom(drive, device);
-#else
-    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
-    return Drive{.longestName = longest > 0 ? longest : long(NAME_MAX)};
-#endif
+}
+
+std::optional<QStringList> FileIdentity::entriesUnder(int folder, const Drive &drive, const QString &name)
+{
+    if (!Paths::isUsable(name))
+        return QStringList();
+    return entriesBehind(folder, drive, QFile::encodeName(name), 0);
+}
+
+bool FileIdentity::inPool(const QString &folder)
+{
+    const int fd = Paths::isUsable(folder)
+        ? FileSystem::openAt(AT_FDCWD, folder, O_PATH | O_DIRECTORY | O_CLOEXEC)
+        : -1;
+    if (fd < 0)
+        return false;
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    const std::optional<Drive> drive = driveOf(fd);
+    if (!drive || !isView(*drive))
+        return false;
+    const std::optional<QList<DriveFolder>> folders = driveFoldersOf(fd);
+    return !folders || !folders->isEmpty();
 }
 #endif
 

@@ -35,12 +35,10 @@ FileStamp stampOf(int folder, const QString &path, bool followLinks, const FileI
     stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
     stamp.permissions = uint(info.st_mode & 0777);
     // A link's number is given by the drive it lies on, not the one it leads to.
-    const FileIdentity::Drive on = folder != AT_FDCWD
+    stamp.drive = folder != AT_FDCWD
         ? drive
         : FileIdentity::driveAt(stamp.kind == FileStamp::Kind::Link ? QFileInfo(path).absolutePath() : path,
                                 quint64(info.st_dev));
-    stamp.identityLasts = on.numbersLast;
-    stamp.driveLeadsElsewhere = on.leadsElsewhere;
     return stamp;
 }
 
@@ -71,9 +69,7 @@ FileStamp stampOf(const QString &path, bool followLinks)
     stamp.modifiedSeconds = seconds;
     stamp.modifiedNanoseconds = (ms - seconds * 1000) * 1000000;
     stamp.permissions = FileStamp::permissionBits(info.permissions());
-    const FileIdentity::Drive on = FileIdentity::driveAt(info.absolutePath(), stamp.identity.device);
-    stamp.identityLasts = on.numbersLast;
-    stamp.driveLeadsElsewhere = on.leadsElsewhere;
+    stamp.drive = FileIdentity::driveAt(info.absolutePath(), stamp.identity.device);
     return stamp;
 }
 #endif

@@ -13,9 +13,9 @@ struct FileStamp
 
     Kind kind = Kind::Nothing;
     FileIdentity identity;
-    bool identityLasts = true; // false on a drive that numbers its files anew
-    // Its drive may show files that lie on other devices (see FileIdentity::Drive).
-    bool driveLeadsElsewhere = false;
+    // What its drive is: whether it keeps file numbers, whether it may show
+    // files that lie on other devices.
+    FileIdentity::Drive drive;
     qint64 size = 0;
     // Apart, so that any time the drive stores fits: in nanoseconds alone a
     // signed 64-bit number ends in 2262.
@@ -47,7 +47,7 @@ struct FileStamp
             return false;
         if (modifiedSeconds != other.modifiedSeconds)
             return false;
-        if (identityLasts && other.identityLasts)
+        if (drive.numbersLast && other.drive.numbersLast)
             return identity == other.identity && modifiedNanoseconds == other.modifiedNanoseconds;
         return true;
     }
@@ -63,10 +63,10 @@ struct FileStamp
         if (kind != Kind::File || other.kind != Kind::File || size != other.size)
             return OneFile::No;
         if (identity.device == other.identity.device) {
-            if (identityLasts && other.identityLasts)
+            if (drive.numbersLast && other.drive.numbersLast)
                 return identity == other.identity ? OneFile::Yes : OneFile::No;
             return OneFile::IfSameBytes;
         }
-        return driveLeadsElsewhere || other.driveLeadsElsewhere ? OneFile::IfSameBytes : OneFile::No;
+        return drive.leadsElsewhere || other.drive.leadsElsewhere ? OneFile::IfSameBytes : OneFile::No;
     }
 };

@@ -25,6 +25,16 @@
 #include <unistd.h>
 #endif
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_LINUX)
+// The POSIX code of platform/ asks Linux's own questions. A port to another
+// Unix needs its answers to: renaming without replacing and swapping two names
+// in one step, or doing without (renameat2); which kind a drive is, whether it
+// keeps its file numbers and whether it may show files of other devices
+// (statfs's f_type); how a pool of drives names its drives (mergerfs's
+// attributes, the mount table); and the kernel's names of open folders (/proc).
+#error "platform/ is written for Linux and Windows: see the comment above for what another Unix needs"
+#endif
+
 namespace FileSystem {
 
 namespace {
@@ -189,13 +199,9 @@ bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, 
         *fromStays = false;
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-#ifdef Q_OS_LINUX
     if (::renameat2(folder, source.constData(), folder, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
-#else
-    int error = ENOSYS;
-#endif
     // Drives that cannot rename so (FUSE ones, some network shares): a new
     // hard link fails just as surely when the name is taken.
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
@@ -228,17 +234,10 @@ bool moveWithoutReplacingAt(int folder, const QString &from, const QString &to, 
 
 Exchange exchangeAt(int folder, const QString &a, const QString &b, QString *why)
 {
-#ifdef Q_OS_LINUX
     if (::renameat2(folder, QFile::encodeName(a).constData(), folder, QFile::encodeName(b).constData(), RENAME_EXCHANGE)
         == 0)
         return Exchange::Done;
     const int error = errno;
-#else
-    Q_UNUSED(folder);
-    Q_UNUSED(a);
-    Q_UNUSED(b);
-    const int error = ENOSYS;
-#endif
     if (why)
         *why = systemReason(error);
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ? Exchange::Unsupported : Exchange::Failed;

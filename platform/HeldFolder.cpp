@@ -19,10 +19,6 @@
 #include <unistd.h>
 #endif
 
-#ifdef Q_OS_LINUX
-#include <sys/xattr.h>
-#endif
-
 #ifdef Q_OS_UNIX
 
 HeldFolder::~HeldFolder()
@@ -51,7 +47,7 @@ bool HeldFolder::hold(const QString &path, QString *why)
         return false;
     }
     // What the drive is stays with the open folder: asked once. A drive that
-    // does not answer counts as one that keeps its numbers, as lastsOn() has it.
+    // does not answer counts as one that keeps its numbers, as FileIdentity::Drive has it.
     m_drive = FileIdentity::driveOf(m_fd).value_or(FileIdentity::Drive{});
     return true;
 }
@@ -93,13 +89,11 @@ HeldFolder::Seen HeldFolder::seen() const
     case Leads::No:
         break;
     }
-#ifdef Q_OS_LINUX
     // The kernel's name for the folder follows renames, but names a place
     // inside a detached drive as well: it counts only once it leads here.
     const QString now = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(m_fd));
     if (leadsTo(now, held) == Leads::Yes)
         return {.place = Place::Moved, .folder = now, .searchable = true};
-#endif
     return {.place = Place::Unreachable, .folder = {}, .searchable = true};
 }
 
@@ -165,37 +159,14 @@ FileStamp HeldFolder::stamp(const QString &name) const
     return FileStamp::in(m_fd, name, m_drive);
 }
 
-QStringList HeldFolder::filesUnder(const QString &name) const
+std::optional<QStringList> HeldFolder::entriesUnder(const QString &name) const
 {
-#ifdef Q_OS_LINUX
-    // Only a FUSE drive can be a pool. The name is looked up in the held
-    // folder through the kernel's link to it, whatever its path is now.
-    if (!m_drive.fuse || !Paths::isUsable(name))
-        return {};
-    const QByteArray path = "/proc/self/fd/" + QByteArray::number(m_fd) + '/' + QFile::encodeName(name);
-    const char *const attribute = "user.mergerfs.allpaths";
-    QByteArray value(PATH_MAX, Qt::Uninitialized);
-    ssize_t length = ::lgetxattr(path.constData(), attribute, value.data(), size_t(value.size()));
-    if (length < 0 && errno == ERANGE) {
-        length = ::lgetxattr(path.constData(), attribute, nullptr, 0);
-        if (length > 0) {
-            value.resize(length);
-            length = ::lgetxattr(path.constData(), attribute, value.data(), size_t(value.size()));
-        }
-    }
-    if (length <= 0)
-        return {};
-    value.truncate(length);
-    QStringList paths;
-    for (const QByteArray &one : value.split('\0')) {
-        if (!one.isEmpty())
-            paths.append(QFile::decodeName(one));
-    }
-    return paths;
-#else
-    Q_UNUSED(name);
-    return {};
-#endif
+    return FileIdentity::entriesUnder(m_fd, m_drive, name);
+}
+
+bool HeldFolder::isInPool() const
+{
+    return FileIdentity::inPool(QStringLiteral("/proc/self/fd/%1").arg(m_fd));
 }
 
 bool HeldFolder::nameFits(const QString &name) const
@@ -319,9 +290,14 @@ FileStamp HeldFolder::stamp(const QString &name) const
     return FileStamp::of(in(name));
 }
 
-QStringList HeldFolder::filesUnder(const QString &) const
+std::optional<QStringList> HeldFolder::entriesUnder(const QString &) const
 {
-    return {};
+    return QStringList();
+}
+
+bool HeldFolder::isInPool() const
+{
+    return false;
 }
 
 bool HeldFolder::nameFits(const QString &name) const

@@ -52,11 +52,9 @@ public:
     Made makeFile(const QString &name, QString *why);
     // What has the name `name` in the folder, links not followed.
     FileStamp stamp(const QString &name) const;
-    // Which files stand under the name `name` behind this folder: on a pool
-    // of drives (mergerfs) the path of each one its drives keep under that
-    // name, all of which a rename onto the name removes. Empty elsewhere, or
-    // where the pool does not tell.
-    QStringList filesUnder(const QString &name) const;
+    // See FileIdentity::entriesUnder() and inPool().
+    std::optional<QStringList> entriesUnder(const QString &name) const;
+    bool isInPool() const;
     // Whether `name` is short enough for the folder's drive.
     bool nameFits(const QString &name) const;
     // See FileEnds: the ends of the regular file `name`, links not followed.

@@ -11,7 +11,7 @@ bool sameSource(const QString &file, const FileStamp &stamp, const QString &othe
 {
     if (stamp.kind != FileStamp::Kind::File || !stamp.sameFileUnchanged(other))
         return false;
-    return Paths::samePathOnDrive(file, otherFile) || (stamp.identityLasts && other.identityLasts);
+    return Paths::samePathOnDrive(file, otherFile) || (stamp.drive.numbersLast && other.drive.numbersLast);
 }
 
 // The claim of a movie written for another source than `sourceFile`. An

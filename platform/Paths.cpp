@@ -92,7 +92,7 @@ bool samePathOnDrive(const QString &a, const QString &b)
             const FileIdentity second = FileIdentity::of(listed.filePath(bs.at(i)));
             // exfat-fuse may number the two spellings apart: numbers count only where they last.
             if (!first.exists || !second.exists || first.device != second.device
-                || (first.index != second.index && FileIdentity::lastsOn(here)))
+                || (first.index != second.index && FileIdentity::driveAt(here, 0).numbersLast))
                 return false;
             // On a drive that tells letter case apart, both spellings are names of their own.
             // A folder that cannot be listed gives no names, and so proves nothing.
@@ -121,7 +121,7 @@ FileKey::FileKey(const QString &path)
     m_identity = FileIdentity::of(path);
     m_folder = FileIdentity::of(m_folderPath);
     m_folderExists = m_folder.exists;
-    m_numbersLast = FileIdentity::lastsOn(m_folderPath);
+    m_numbersLast = FileIdentity::driveAt(m_folderPath, 0).numbersLast;
     m_exactFileName = file.fileName();
     m_fileName = m_exactFileName.toCaseFolded();
 }

@@ -57,7 +57,9 @@ class FolderProbe
 {
 public:
     virtual ~FolderProbe() = default;
-    // Whether the probe's file is seen in `folder`: then it is the probe's folder.
+    // Whether the probe's file is seen in `folder`: then it is the probe's
+    // folder. Not where one of the two is a pool's folder, which shows the
+    // files of its drives' folders as they show its own.
     virtual bool isSeenIn(const QString &folder) const = 0;
     // Whether the probe's folder finds its file under another letter case too.
     virtual bool ignoresLetterCase() const = 0;
@@ -100,7 +102,7 @@ private:
     FileIdentity m_identity;
     FileIdentity m_folder;
     bool m_folderExists = false;
-    bool m_numbersLast = true; // see FileIdentity::lastsOn()
+    bool m_numbersLast = true; // see FileIdentity::Drive::numbersLast
     QString m_folderPath;
     QString m_fileName;
     QString m_exactFileName;
@@ -129,7 +131,7 @@ private:
     struct Folder
     {
         FileIdentity identity; // none where it may have been given to another folder since
-        bool numbersLast = true; // see FileIdentity::lastsOn()
+        bool numbersLast = true; // see FileIdentity::Drive::numbersLast
         QSet<QString> exactNames;
     };
 

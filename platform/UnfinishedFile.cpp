@@ -1,6 +1,5 @@
 #include "platform/UnfinishedFile.h"
 
-#include "platform/FileEnds.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/RandomName.h"
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
 
 namespace {
 
@@ -110,38 +108,6 @@ FileStamp UnfinishedFile::standing() const
     return m_folder.stamp(m_finalName);
 }
 
-std::vector<UnfinishedFile::Standing> UnfinishedFile::standingFiles(const FileStamp &shown) const
-{
-    if (shown.kind != FileStamp::Kind::File)
-        return {};
-    std::vector<Standing> files;
-    for (const QString &path : m_folder.filesUnder(m_finalName)) {
-        const FileStamp stamp = FileStamp::of(path);
-        if (stamp.kind == FileStamp::Kind::File)
-            files.push_back({.stamp = stamp, .path = path, .endsRead = false, .ends = std::nullopt});
-    }
-    if (files.empty())
-        files.push_back({.stamp = shown, .path = {}, .endsRead = false, .ends = std::nullopt});
-    return files;
-}
-
-bool UnfinishedFile::finalNameHolds(const Standing &standing, const QString &path, const FileStamp &file) const
-{
-    switch (standing.stamp.oneFileWith(file)) {
-    case FileStamp::OneFile::No:
-        return false;
-    case FileStamp::OneFile::Yes:
-        return true;
-    case FileStamp::OneFile::IfSameBytes:
-        break;
-    }
-    if (!standing.endsRead) {
-        standing.ends = standing.path.isEmpty() ? m_folder.endsOf(m_finalName) : FileEnds::of(standing.path);
-        standing.endsRead = true;
-    }
-    return standing.ends && *standing.ends == FileEnds::of(path);
-}
-
 bool UnfinishedFile::driveIsFull() const
 {
     return m_folder.driveIsFull();
@@ -149,7 +115,10 @@ bool UnfinishedFile::driveIsFull() const
 
 bool UnfinishedFile::isSeenIn(const QString &folder) const
 {
-    return m_made && FileStamp::of(Paths::join(folder, m_name)).exists();
+    // A pool shows its drives' files, so a drive's own folder and its pool's
+    // show each other's: there what stands under a name decides.
+    return m_made && FileStamp::of(Paths::join(folder, m_name)).exists() && !m_folder.isInPool()
+        && !FileIdentity::inPool(folder);
 }
 
 bool UnfinishedFile::ignoresLetterCase() const

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 // The file a movie is written to until it is finished: beside its final name
 // in the same folder, with the same extension (the tool picks the container
@@ -74,24 +73,11 @@ public:
     MovieContainer::Check checkMovie() const;
     // What has the final name in its folder now.
     FileStamp standing() const;
-    // A file that stands under the final name.
-    struct Standing
-    {
-        FileStamp stamp;
-        QString path; // on a drive of a pool; "" for the file the folder shows
-        // Its ends (FileEnds), read once, when first compared by bytes.
-        mutable bool endsRead = false;
-        mutable std::optional<QByteArray> ends;
-    };
-    // The files behind `shown`, what the folder shows under the final name:
-    // on a pool of drives each file its drives keep under the name, since
-    // the pool's rename removes every one of them; elsewhere `shown` itself.
-    // None when `shown` is no file.
-    std::vector<Standing> standingFiles(const FileStamp &shown) const;
-    // Whether `standing` is the file at `path`, stamped now as `file`, as
-    // FileStamp::oneFileWith() tells; where it takes the bytes, by the same
-    // bytes at start and end. Only a file of the same size is read.
-    bool finalNameHolds(const Standing &standing, const QString &path, const FileStamp &file) const;
+    // The ends (FileEnds) of what has the final name in its folder now.
+    std::optional<QByteArray> finalNameEnds() const { return m_folder.endsOf(m_finalName); }
+    // Every entry under the final name on the drives behind its folder, where
+    // that folder is in a pool (FileIdentity::entriesUnder()).
+    std::optional<QStringList> entriesBehindFinalName() const { return m_folder.entriesUnder(m_finalName); }
     // Whether the final name is short enough for the drive.
     bool finalNameFits() const { return m_folder.nameFits(m_finalName); }
     // Whether the drive it is on has next to no room left.

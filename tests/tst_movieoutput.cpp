@@ -273,8 +273,8 @@ private slots:
         QCOMPARE(FileSystem::exchange(a, b), expected);
         QCOMPARE(contentOf(a), expected == FileSystem::Exchange::Done ? QByteArray("b") : QByteArray("a"));
         QCOMPARE(contentOf(b), expected == FileSystem::Exchange::Done ? QByteArray("a") : QByteArray("b"));
-        QCOMPARE(FileIdentity::lastsOn(a), numbersLast);
-        QCOMPARE(FileIdentity::lastsOn(folder), numbersLast);
+        QCOMPARE(FileIdentity::driveAt(a, 0).numbersLast, numbersLast);
+        QCOMPARE(FileIdentity::driveAt(folder, 0).numbersLast, numbersLast);
     }
 
     // ~/Videos as a link to a folder on another drive: a folder like any

@@ -299,7 +299,7 @@ private slots:
                 || info.st_mtim.tv_nsec != ns)
                 return std::optional<FileStamp>();
             FileStamp stamp = FileStamp::of(file);
-            stamp.identityLasts = lasting;
+            stamp.drive.numbersLast = lasting;
             return std::optional(stamp);
         };
         const std::optional<FileStamp> first = stampAt(seconds, firstNs);

@@ -90,6 +90,8 @@ private slots:
         ROW(ltErrNotGivenQueued, "the converted movie did not take this name, because the file under it is another movie in the list");
         ROW(ltErrNotGivenOutput, "the converted movie did not take this name, because the file under it is a movie that this list converted from another file");
         ROW(ltErrNotGivenOutputChanged, "the converted movie did not take this name, because the file under it is a movie that this list converted from the file at this path before it changed");
+        ROW(ltErrNotGivenPoolUnchecked, "the converted movie did not take this name, because the output folder is a pool of drives, and what the pool keeps under this name on its drives could not all be checked");
+        ROW(ltErrPoolUnchecked, "not converted because its output folder is a pool of drives, and what the pool keeps under the name of its output file on its drives could not all be checked");
         ROW(ltErrTextCut, "[The errors of %1 more movies were left out; only the first %2 characters of the error text are kept.]");
         ROW(ltErrTextCutOne, "[The errors of 1 more movie were left out; only the first %1 characters of the error text are kept.]");
         ROW(ltErrTildeEnd, "not converted because its name ends in \"~\", which the list cannot tell apart from its separator \"~~~\"");
