@@ -156,6 +156,97 @@ private slots:
             .rows = {processing("@/B/Videos/z.m4v"), processing("@/films/z.mp4")},
             .errors = {"'@/B/Videos/z.m4v': " + sameAsInput, "'@/films/z.mp4': " + replacesQueued},
         });
+        // Whatever the first drive keeps under the final name, a link or an
+        // older file, the pool hides the source behind it.
+        for (const bool dangling : {false, true}) {
+            const QList<SetupStep> link = dangling ? QList<SetupStep>{symLink("A/gone.txt", "A/Videos/y.m4v")}
+                                                   : QList<SetupStep>{textFile("A/notes.txt", "notes"),
+                                                                      symLink("A/notes.txt", "A/Videos/y.m4v")};
+            QList<FileAfter> files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")};
+            if (!dangling)
+                files.append(unchanged("A/notes.txt"));
+            cases.append({
+                .name = dangling ? "a pool of two drives: the source hidden under the final name by a dangling link "
+                                   "on the first drive"
+                                 : "a pool of two drives: the source hidden under the final name by a link to "
+                                   "another file on the first drive",
+                .setup = twoDrives + link + QList<SetupStep>{source("B/Videos/y.m4v"), pool},
+                .queued = {"B/Videos/y.m4v"},
+                .output = "@/pool/Videos/",
+                .files = files,
+                .rows = {processing("@/B/Videos/y.m4v")},
+                .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
+            });
+        }
+        // The outer pool's first folder is the inner pool, which shows A's file.
+        cases.append({
+            .name = "a pool of pools: the source on the inner pool's second drive hidden under the final name by an "
+                    "older file on its first drive",
+            .setup = threeDrives
+                     + QList<SetupStep>{source("B/Movies/y.m4v"), textFile("A/Movies/y.m4v", "older notes"),
+                                        mergerfsPoolOf({"A", "B"}, "inner"), mergerfsPoolOf({"inner", "C"}, "pool")},
+            .queued = {"B/Movies/y.m4v"},
+            .output = "@/pool/Movies/",
+            .files = {unchanged("A/Movies/y.m4v"), unchanged("B/Movies/y.m4v")},
+            .rows = {processing("@/B/Movies/y.m4v")},
+            .errors = {"'@/B/Movies/y.m4v': " + sameAsInput},
+        });
+        // A pool whose files answer no extended attribute still names its
+        // drives through the control file at its root.
+        const QList<SetupStep> hidden = {source("B/Videos/y.m4v"), textFile("A/Videos/y.m4v", "older notes")};
+        for (const bool nosys : {true, false}) {
+            cases.append({
+                .name = nosys ? "a pool of two drives without extended attributes (xattr=nosys): the source hidden "
+                                "under the final name by an older file on the first drive"
+                              : "a pool of two drives without extended attributes (xattr=noattr): the source hidden "
+                                "under the final name by an older file on the first drive",
+                .setup = twoDrives + hidden
+                         + QList<SetupStep>{
+                             mergerfsPoolOf({"A", "B"}, "pool", {nosys ? "xattr=nosys" : "xattr=noattr"})},
+                .queued = {"B/Videos/y.m4v"},
+                .output = "@/pool/Videos/",
+                .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
+                .rows = {processing("@/B/Videos/y.m4v")},
+                .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
+            });
+        }
+        // Once a file of an xattr=nosys pool was asked for an attribute, the
+        // kernel asks the pool no more, not even for its drives.
+        cases.append({
+            .name = "a pool of two drives without extended attributes (xattr=nosys), asked for one before: the source "
+                    "hidden under the final name by an older file on the first drive",
+            .setup = twoDrives + hidden
+                     + QList<SetupStep>{mergerfsPoolOf({"A", "B"}, "pool", {"xattr=nosys"}),
+                                        attributeAsked("pool/Videos", "user.test")},
+            .queued = {"B/Videos/y.m4v"},
+            .output = "@/pool/Videos/",
+            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
+            .rows = {processing("@/B/Videos/y.m4v")},
+            .errors = {"'@/B/Videos/y.m4v': " + poolUnchecked},
+        });
+        // The pool reaches B at "far", where the program finds an empty folder:
+        // a drive the pool's daemon was given under a path of its own.
+        cases.append({
+            .name = "a pool of two drives, the second out of the program's sight: the source hidden under the final "
+                    "name by an older file on the first drive",
+            .setup = twoDrives + hidden + QList<SetupStep>{mergerfsPoolOf({"A", "far=B"}, "pool")},
+            .queued = {"B/Videos/y.m4v"},
+            .output = "@/pool/Videos/",
+            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
+            .rows = {processing("@/B/Videos/y.m4v")},
+            .errors = {"'@/B/Videos/y.m4v': " + poolUnchecked},
+        });
+        // The output folder is on a drive, not in the pool: B's folder holds no
+        // file under the final name, whatever the pool shows there.
+        cases.append({
+            .name = "a pool of two drives: the source added through the pool, the second drive's folder as output",
+            .setup = twoDrives + QList<SetupStep>{source("A/Videos/m.m4v"), pool},
+            .queued = {"pool/Videos/m.m4v"},
+            .output = "@/B/Videos/",
+            .runs = {"pool/Videos/m.m4v>B/Videos/m.m4v"},
+            .files = {unchanged("A/Videos/m.m4v"), movieFrom("B/Videos/m.m4v", "@/pool/Videos/m.m4v")},
+            .rows = {ready("@/pool/Videos/m.m4v")},
+        });
         // Same size and same ends, but another file on another drive: a backup, replaced like any older file.
         cases.append({
             .name = "a plain copy of the source on another drive under the final name",

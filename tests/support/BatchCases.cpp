@@ -29,6 +29,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,6 +111,14 @@ public:
         : m_case(c), m_root(root), m_work(work), m_drive(drive), m_secondPlace(secondPlace)
     {
     }
+    // A pool of pools goes before the pools it holds.
+    ~SetupSteps()
+    {
+        while (!m_pools.empty())
+            m_pools.pop_back();
+    }
+    SetupSteps(const SetupSteps &) = delete;
+    SetupSteps &operator=(const SetupSteps &) = delete;
 
     // Takes `step`; a failed check fails the test, and a step this machine
     // cannot take leaves why in cannot().
@@ -163,17 +172,30 @@ public:
         }
         case SetupStep::Pool: {
             QStringList drives;
-            for (const QString &drive : step.other.split(QLatin1Char(':')))
-                drives.append(under(drive));
+            QList<std::pair<QString, QString>> daemonsOwn;
+            for (const QString &drive : step.other.split(QLatin1Char(':'))) {
+                const QString place = drive.section(QLatin1Char('='), 0, 0);
+                if (drive.contains(QLatin1Char('=')))
+                    daemonsOwn.append({under(drive.section(QLatin1Char('='), 1)), under(place)});
+                drives.append(under(place));
+            }
             // Named rather than left to the tool's default, which newer versions
             // changed; and no free space kept back, which small drives lack.
-            m_pool = std::make_unique<FuseView>(FuseView::Tool::Mergerfs, drives.join(QLatin1Char(':')),
-                                                under(step.path),
-                                                QStringList{QStringLiteral("category.create=epmfs"),
-                                                            QStringLiteral("minfreespace=0")});
-            if (!m_pool->isMounted())
-                m_cannot = QStringLiteral("no mergerfs pool for this case: ") + m_pool->whyNotMounted();
+            m_pools.push_back(std::make_unique<FuseView>(
+                FuseView::Tool::Mergerfs, drives.join(QLatin1Char(':')), under(step.path),
+                QStringList{QStringLiteral("category.create=epmfs"), QStringLiteral("minfreespace=0")} + step.options,
+                daemonsOwn));
+            if (!m_pools.back()->isMounted())
+                m_cannot = QStringLiteral("no mergerfs pool for this case: ") + m_pools.back()->whyNotMounted();
             m_shownTwice.append(step.path);
+            break;
+        }
+        case SetupStep::AttributeAsked: {
+            // Only the asking matters: it may change what the drive answers after.
+            char value[256];
+            [[maybe_unused]] const ssize_t length = ::getxattr(QFile::encodeName(under(step.path)).constData(),
+                                                                QFile::encodeName(step.other).constData(), value,
+                                                                sizeof value);
             break;
         }
         case SetupStep::Remount: {
@@ -259,7 +281,7 @@ private:
     std::vector<std::unique_ptr<SmallFileSystem>> m_smallDrives;
     std::unique_ptr<BindMount> m_secondMount;
     std::unique_ptr<FuseView> m_fuseView;
-    std::unique_ptr<FuseView> m_pool; // after the drives: unmounted before them
+    std::vector<std::unique_ptr<FuseView>> m_pools; // after the drives: unmounted before them
     QStringList m_shownTwice;
     QString m_cannot;
 };

@@ -45,10 +45,11 @@ enum class End { None, Close, Sigterm }; // how the program is ended while the t
 struct SetupStep
 {
     enum Kind { Source, SilentClip, TextFile, Folder, Permissions, HardLink, SymLink, SmallDrive, SecondMount,
-                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Pool, Copy } kind;
+                Replace, MoveRewrite, Remount, ReadOnly, FuseView, NumberReused, Pool, Copy, AttributeAsked } kind;
     QString path;
-    QString other; // the text of a file, the link of a link, or a pool's folders joined by ":"
+    QString other; // the text of a file, the link of a link, a pool's folders joined by ":", or an attribute's name
     int number = 0; // the size of a small drive in KiB, or a file's permission bits
+    QStringList options = {}; // a pool's further mergerfs options
 };
 // A source movie: a real clip for the real tool, otherwise the text "source <path>".
 inline SetupStep source(const QString &path) { return {SetupStep::Source, path, {}}; }
@@ -87,10 +88,19 @@ inline SetupStep mergerfsPool(const QString &name) { return {SetupStep::FuseView
 // The folders `drives` (small drives, each with the same folders) pooled by
 // mergerfs at `name` under the root, which puts a new file on the drive with
 // the most free space among those holding its folder. The files afterwards
-// are those of the drives: the pool shows them a second time.
-inline SetupStep mergerfsPoolOf(const QStringList &drives, const QString &name)
+// are those of the drives: the pool shows them a second time. A drive given
+// as "place=drive" is one the pool reaches at `place`, where only the pool's
+// daemon finds it: there the program finds an empty folder. A folder that is
+// itself a pool makes a pool of pools. `options` are further mergerfs options.
+inline SetupStep mergerfsPoolOf(const QStringList &drives, const QString &name, const QStringList &options = {})
 {
-    return {SetupStep::Pool, name, drives.join(QLatin1Char(':'))};
+    return {SetupStep::Pool, name, drives.join(QLatin1Char(':')), 0, options};
+}
+// The extended attribute `name` of the file or folder at `path` asked for, as
+// a file manager showing its properties would; whether it has one is no matter.
+inline SetupStep attributeAsked(const QString &path, const QString &name)
+{
+    return {SetupStep::AttributeAsked, path, name};
 }
 // The file at `path` deleted, and its number given to a new file at `newPath`
 // holding the text "another file"; a drive that gives another number skips the case.
@@ -154,6 +164,9 @@ inline const QString tempMoved = QStringLiteral(
 inline const QString madeAs = QStringLiteral("the movie's temporary file was made under this name.");
 inline const QString replacesQueued
     = QStringLiteral("not converted because its output file would replace another movie in the list.");
+inline const QString poolUnchecked
+    = QStringLiteral("not converted because its output folder is a pool of drives, and what the pool keeps under the "
+                     "name of its output file on its drives could not all be checked.");
 inline const QString unreadable = QStringLiteral("not converted because its path could not be read from the list "
                                                  "(a path holding \"~~~\" cannot be converted).");
 

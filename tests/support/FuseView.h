@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // A folder reached a second time through a FUSE pass-through mounted on
 // another folder, for one test: the same files under a device of their own,
 // as bindfs views and mergerfs pools show them. A mergerfs pool may join
@@ -17,8 +19,13 @@ class FuseView
 public:
     enum class Tool { Bindfs, Mergerfs };
 
-    // `options` are the tool's "-o" options.
-    FuseView(Tool tool, const QString &folder, const QString &place, const QStringList &options = {});
+    // `options` are the tool's "-o" options. `daemonsOwn` lists (folder,
+    // place) pairs: the daemon then runs in a mount namespace of its own in
+    // which each folder is also mounted at its place, while this program finds
+    // the places as they are; its mount comes back here through `place`,
+    // which is bound onto itself and shared for that.
+    FuseView(Tool tool, const QString &folder, const QString &place, const QStringList &options = {},
+             const QList<std::pair<QString, QString>> &daemonsOwn = {});
     ~FuseView();
     FuseView(const FuseView &) = delete;
     FuseView &operator=(const FuseView &) = delete;
@@ -34,4 +41,5 @@ private:
     GuardedDaemon m_daemon;
     QString m_whyNot;
     bool m_mounted = false;
+    bool m_sharedPlace = false; // `place` bound onto itself, under the view
 };
