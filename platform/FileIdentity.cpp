@@ -208,12 +208,6 @@ std::optional<QList<DriveFolder>> driveFoldersOf(int folder)
     return folders;
 }
 
-bool sameEntry(const struct stat &a, const struct stat &b)
-{
-    return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 // See FileIdentity::entriesUnder(); `depth` pools deep.
 std::optional<QStringList> entriesBehind(int folder, const FileIdentity::Drive &drive, const QByteArray &name,
                                          int depth)
@@ -227,7 +221,6 @@ std::optional<QStringList> entriesBehind(int folder, const FileIdentity::Drive &
     if (!folders || depth >= DeepestPool)
         return std::nullopt;
     QStringList entries;
-    bool shownSeen = folders->isEmpty();
     for (const DriveFolder &on : *folders) {
         const int fd = FileSystem::openAt(AT_FDCWD, QFile::decodeName(on.path), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
@@ -246,7 +239,6 @@ std::optional<QStringList> entriesBehind(int folder, const FileIdentity::Drive &
             return std::nullopt;
         }
         entries.append(QFile::decodeName(on.path + '/' + name));
-        shownSeen = shownSeen || sameEntry(entry, shown);
         // A drive's folder in a pool of its own: that pool's drives as well.
         const std::optional<FileIdentity::Drive> inner = FileIdentity::driveOf(fd);
         const std::optional<QStringList> innerEntries
@@ -255,9 +247,6 @@ std::optional<QStringList> entriesBehind(int folder, const FileIdentity::Drive &
             return std::nullopt;
         entries += *innerEntries;
     }
-    // What the pool shows is one of its drives' entries, unless a drive is hidden from here.
-    if (!shownSeen)
-        return std::nullopt;
     return entries;
 }
 #endif

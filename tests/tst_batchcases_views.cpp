@@ -224,6 +224,26 @@ private slots:
             .rows = {processing("@/B/Videos/y.m4v")},
             .errors = {"'@/B/Videos/y.m4v': " + poolUnchecked},
         });
+        // Checked again right before the final name is given: by then the
+        // pool no longer names its drives, so its older file is not replaced.
+        cases.append({
+            .name = "a pool of two drives without extended attributes (xattr=nosys), asked for one during the run: an "
+                    "older file under the final name",
+            .setup = twoDrives
+                     + QList<SetupStep>{source("films/y.mp4"), textFile("A/Videos/y.m4v", "older notes"),
+                                        mergerfsPoolOf({"A", "B"}, "pool", {"xattr=nosys"})},
+            .queued = {"films/y.mp4"},
+            .meanwhile = {attributeAsked("pool/Videos", "user.test")},
+            .output = "@/pool/Videos/",
+            .runs = {"films/y.mp4>pool/Videos/y.m4v"},
+            .files = {unchanged("A/Videos/y.m4v"), keptMovie("A/Videos/y.m4v", "@/films/y.mp4"),
+                      unchanged("films/y.mp4")},
+            .rows = {processing("@/films/y.mp4")},
+            .errors = {"'@/pool/Videos/y.m4v': the converted movie did not take this name, because the output folder is "
+                       "a pool of drives, and what the pool keeps under this name on its drives could not all be "
+                       "checked.",
+                       "'" + anyOutput + "': the converted movie was kept under this name."},
+        });
         // The pool reaches B at "far", where the program finds an empty folder:
         // a drive the pool's daemon was given under a path of its own.
         cases.append({
