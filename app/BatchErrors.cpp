@@ -153,6 +153,11 @@ QString tempFile(const QString &label, const QString &why)
     return movieLine(label, withReason(App::ltErrTempFile(), why));
 }
 
+QString tempFileRefused(const QString &label, const QString &why)
+{
+    return movieLine(label, App::ltErrTempFileRefused().arg(why));
+}
+
 QString unreadableEntry(const QString &name)
 {
     // "clip.mp4~" and the delimiter after it read as "clip.mp4" and "~~~~".
@@ -166,14 +171,26 @@ QString noOutput(const QString &output)
     return movieLine(output, App::ltErrNoOutput());
 }
 
-QString cutOff(const QString &output, bool driveFull)
+QString cutOff(const QString &output, bool driveFull, bool stays)
 {
+    if (stays)
+        return movieLine(output, driveFull ? App::ltErrCutOffFullStays() : App::ltErrCutOffStays());
     return movieLine(output, driveFull ? App::ltErrCutOffFull() : App::ltErrCutOff());
 }
 
-QString driveStopped(const QString &output)
+QString unreadable(const QString &output, const QString &why, bool stays)
 {
-    return movieLine(output, App::ltErrDriveStopped());
+    return movieLine(output, (stays ? App::ltErrUnreadableStays() : App::ltErrUnreadable()).arg(why));
+}
+
+QString driveStopped(const QString &output, const QString &why)
+{
+    return movieLine(output, App::ltErrDriveNotAnswering().arg(why));
+}
+
+QString driveStoppedAtName(const QString &output, const QString &why)
+{
+    return movieLine(output, App::ltErrDriveNotAnsweringAtName().arg(why));
 }
 
 QString tempMoved(const QString &output, const QString &madeAs)
@@ -211,9 +228,9 @@ QString notGivenOutput(const QString &output)
     return movieLine(output, App::ltErrNotGivenOutput());
 }
 
-QString notGivenOutputChanged(const QString &output)
+QString notGivenOutputChanged(const QString &output, const QString &source)
 {
-    return movieLine(output, App::ltErrNotGivenOutputChanged());
+    return movieLine(output, App::ltErrNotGivenInputChanged()) + movieLine(source, App::ltErrInputChangedHere());
 }
 
 QString notGivenPoolUnchecked(const QString &output)
@@ -274,6 +291,11 @@ QString folderRemoved(const QString &output)
 QString folderUnreachable(const QString &output)
 {
     return movieLine(output, App::ltErrFolderUnreachable());
+}
+
+QString namedOutOfReach(const QString &output, bool olderReplaced)
+{
+    return movieLine(output, olderReplaced ? App::ltErrNamedOutOfReachReplaced() : App::ltErrNamedOutOfReach());
 }
 
 } // namespace ErrorLines

@@ -43,17 +43,24 @@ QString nameTooLong(const QString &label);
 QString readOnly(const QString &label);
 // The output folder is in a pool whose drives could not all be examined.
 QString poolUnchecked(const QString &label);
-// No temporary could be made; `why` is the system's reason.
+// No temporary could be made; `why` is the system's reason. Refused: the
+// drive said its name was taken, though no file had it.
 QString tempFile(const QString &label, const QString &why);
+QString tempFileRefused(const QString &label, const QString &why);
 // A queue entry whose paths cannot be told apart; `name` is the movie as well
 // as the entry still tells it. A name ending in "~" has a reason of its own.
 QString unreadableEntry(const QString &name);
 
 // After a run that ended well; `output` is the final name.
 QString noOutput(const QString &output);
-QString cutOff(const QString &output, bool driveFull);
-// The output folder's drive stopped answering before the movie was checked.
-QString driveStopped(const QString &output);
+// The movie is not whole, or could not be read back (`why`), though its drive
+// answers: its temporary was removed, or, where `stays`, could not be.
+QString cutOff(const QString &output, bool driveFull, bool stays);
+QString unreadable(const QString &output, const QString &why, bool stays);
+// The output folder's drive stopped answering (`why`) before the movie was
+// checked, or before it was seen under its final name.
+QString driveStopped(const QString &output, const QString &why);
+QString driveStoppedAtName(const QString &output, const QString &why);
 // The tool's file was not found where it was made: its folder was moved.
 QString tempMoved(const QString &output, const QString &madeAs);
 // The movie is whole but did not take its final name, for one of these
@@ -63,12 +70,13 @@ QString takenMeanwhile(const QString &output);
 QString rename(const QString &output, const QString &why);
 // What stands under the final name turned out to be one of the list's own
 // files: the input file, another movie of the list, or a movie this list
-// converted from another file or from this path before it changed; or the
-// drives of the pool the output folder is in could not all be examined.
+// converted from another file or from this path before it changed, that
+// path, `source`, named too; or the drives of the pool the output folder is
+// in could not all be examined.
 QString notGivenSource(const QString &output);
 QString notGivenQueued(const QString &output);
 QString notGivenOutput(const QString &output);
-QString notGivenOutputChanged(const QString &output);
+QString notGivenOutputChanged(const QString &output, const QString &source);
 QString notGivenPoolUnchecked(const QString &output);
 // Where a finished movie was kept under its temporary name.
 QString keptAs(const QString &temporary);
@@ -91,4 +99,7 @@ QString folderMoved(const QString &output, const QString &movieNow);
 // The output folder went during the run: removed, or out of reach of every path.
 QString folderRemoved(const QString &output);
 QString folderUnreachable(const QString &output);
+// The movie took its name in its folder, which no path leads to any more,
+// over the older file there when `olderReplaced`.
+QString namedOutOfReach(const QString &output, bool olderReplaced);
 } // namespace ErrorLines

@@ -53,31 +53,33 @@ QString refusalByPaths(const Movie &movie, const Keys &keys)
 // pool's drives could not all be examined.
 enum class ListFile { None, Source, QueuedSource, OtherMovie, ChangedMovie, Unchecked };
 
-// Why each refuses the final name: before the run, of the movie as the list
-// shows it; right before the final name is given, of the final name.
+// Why `file` refuses the final name of `movie`: before the run, of the movie
+// as the list shows it; right before the final name is given, of that name.
 struct Refusal
 {
-    QString (*beforeRun)(const QString &label);
-    QString (*afterRun)(const QString &finalName);
+    QString beforeRun;
+    std::function<QString(const QString &finalNow)> afterRun;
 };
 
-Refusal refusalOf(ListFile file)
+Refusal refusalOf(ListFile file, const Movie &movie)
 {
     switch (file) {
     case ListFile::Source:
-        return {&ErrorLines::sameFile, &ErrorLines::notGivenSource};
+        return {ErrorLines::sameFile(movie.label), &ErrorLines::notGivenSource};
     case ListFile::QueuedSource:
-        return {&ErrorLines::queuedSource, &ErrorLines::notGivenQueued};
+        return {ErrorLines::queuedSource(movie.label), &ErrorLines::notGivenQueued};
     case ListFile::OtherMovie:
-        return {&ErrorLines::sameOutput, &ErrorLines::notGivenOutput};
+        return {ErrorLines::sameOutput(movie.label), &ErrorLines::notGivenOutput};
     case ListFile::ChangedMovie:
-        return {&ErrorLines::sameOutputChanged, &ErrorLines::notGivenOutputChanged};
+        return {ErrorLines::sameOutputChanged(movie.label), [&movie](const QString &finalNow) {
+                    return ErrorLines::notGivenOutputChanged(finalNow, movie.source);
+                }};
     case ListFile::Unchecked:
-        return {&ErrorLines::poolUnchecked, &ErrorLines::notGivenPoolUnchecked};
+        return {ErrorLines::poolUnchecked(movie.label), &ErrorLines::notGivenPoolUnchecked};
     case ListFile::None:
         break;
     }
-    return {nullptr, nullptr};
+    return {};
 }
 
 // What of the list stands under the final name, where `shown` is what the
@@ -165,7 +167,7 @@ QString refusalBeforeRun(const Movie &movie, const Keys &keys, const QueuedSourc
     }
     const ListFile listFile = listFileUnder(movie, queuedSources, written, unfinished, standing);
     if (listFile != ListFile::None)
-        return refusalOf(listFile).beforeRun(movie.label);
+        return refusalOf(listFile, movie).beforeRun;
     // Found now rather than after hours of converting.
     if (standing.kind == FileStamp::Kind::Folder)
         return ErrorLines::outputFolder(movie.label);
@@ -196,12 +198,11 @@ QString temporaryLine(const UnfinishedFile &unfinished)
     return ErrorLines::tempMadeAs(unfinished.madeAs());
 }
 
-// The drive stopped answering before the movie could be checked: its
-// temporary file stays, for it may be whole.
-QString driveStopped(const Movie &movie, UnfinishedFile &unfinished)
+// The drive stopped answering (`why`) before the movie could be checked, and
+// where its temporary file is.
+QString driveStopped(const Movie &movie, const UnfinishedFile &unfinished, const QString &why)
 {
-    unfinished.keepUnderOwnName();
-    return ErrorLines::driveStopped(movie.output) + temporaryLine(unfinished);
+    return ErrorLines::driveStopped(movie.output, why) + temporaryLine(unfinished);
 }
 
 // A temporary that is no movie and could not be removed, named where it is seen.
@@ -213,9 +214,13 @@ QString leftOver(const Movie &movie, UnfinishedFile &unfinished)
     return ErrorLines::tempNotRemoved(movie.output, why) + temporaryLine(unfinished);
 }
 
-// The folder no path leads to any more.
-QString folderGone(const Movie &movie, HeldFolder::Place place)
+// The folder no path leads to any more, or whose drive stopped answering
+// (`why`): the movie may then be whole under its temporary name, so that is
+// named as it is seen.
+QString folderGone(const Movie &movie, const UnfinishedFile &unfinished, HeldFolder::Place place, const QString &why)
 {
+    if (place == HeldFolder::Place::NotAnswering)
+        return ErrorLines::driveStoppedAtName(movie.output, why) + temporaryLine(unfinished);
     return place == HeldFolder::Place::Removed ? ErrorLines::folderRemoved(movie.output)
                                                : ErrorLines::folderUnreachable(movie.output);
 }
@@ -228,8 +233,11 @@ QString keptLines(const Movie &movie, const UnfinishedFile &unfinished,
                   const std::function<QString(const QString &finalNow)> &line)
 {
     const QString finalNow = unfinished.finalPathNow();
-    if (finalNow.isEmpty())
-        return folderGone(movie, unfinished.folderPlace());
+    if (finalNow.isEmpty()) {
+        QString why;
+        const HeldFolder::Place place = unfinished.folderPlace(&why);
+        return folderGone(movie, unfinished, place, why);
+    }
     const QString keptAs = unfinished.pathNow();
     if (keptAs.isEmpty())
         return ErrorLines::tempGone(finalNow);
@@ -256,13 +264,16 @@ QString remarksOn(const UnfinishedFile::Moved &moved, const Movie &movie, const 
 // The run left nothing in the temporary: why, as far as can be seen.
 QString nothingWritten(const Movie &movie, UnfinishedFile &unfinished, const ToolRun &run)
 {
-    const HeldFolder::Place place = unfinished.folderPlace();
+    QString why;
+    const HeldFolder::Place place = unfinished.folderPlace(&why);
     switch (place) {
     case HeldFolder::Place::Removed:
     case HeldFolder::Place::Unreachable:
-        return folderGone(movie, place);
+        return folderGone(movie, unfinished, place, why);
     case HeldFolder::Place::NotAnswering:
-        return driveStopped(movie, unfinished);
+        // Its temporary stays, for it may be whole; the tool's words may tell more.
+        unfinished.keepUnderOwnName();
+        return failureText(run) + driveStopped(movie, unfinished, why);
     case HeldFolder::Place::Moved:
         // The tool wrote where the folder's path led once it was moved: named
         // only where a file is there.
@@ -288,8 +299,10 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     // Leaving early (the program ending) removes it unasked.
     UnfinishedFile unfinished(movie.output);
     QString why;
-    if (!unfinished.create(&why))
-        return notReady(ErrorLines::tempFile(movie.label, why));
+    bool mayBeFull = false;
+    if (!unfinished.create(&why, &mayBeFull))
+        return notReady(mayBeFull ? ErrorLines::tempFileRefused(movie.label, why)
+                                  : ErrorLines::tempFile(movie.label, why));
     const auto failed = [&](const QString &lines) { return notReady(lines + leftOver(movie, unfinished)); };
     const FileStamp before = unfinished.standing();
     const QString refusalOfDrive = refusalBeforeRun(movie, keys, queuedSources, written, unfinished, before);
@@ -305,14 +318,28 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     // exit 0, or stop writing on a full drive and still exit 0.
     if (!unfinished.hasContent())
         return failed(nothingWritten(movie, unfinished, run));
-    switch (unfinished.checkMovie()) {
+    QString unread;
+    switch (unfinished.checkMovie(&unread)) {
     case MovieContainer::Check::Whole:
         break;
-    case MovieContainer::Check::NotWhole:
-        // The tool's output says it finished: only the reason helps here.
-        return failed(ErrorLines::cutOff(movie.output, unfinished.driveIsFull()));
-    case MovieContainer::Check::DriveFailed:
-        return notReady(driveStopped(movie, unfinished));
+    case MovieContainer::Check::NotWhole: {
+        // The tool's output says it finished: only the reason helps here. The
+        // drive is asked before the removal frees its room.
+        const bool full = unfinished.driveIsFull();
+        const QString left = leftOver(movie, unfinished);
+        return notReady(ErrorLines::cutOff(movie.output, full, !left.isEmpty()) + left);
+    }
+    case MovieContainer::Check::DriveFailed: {
+        QString stopped;
+        if (unfinished.folderPlace(&stopped) == HeldFolder::Place::NotAnswering) {
+            // Its temporary stays, for it may be whole.
+            unfinished.keepUnderOwnName();
+            return notReady(driveStopped(movie, unfinished, stopped));
+        }
+        // The drive answers, but not with the movie: it cannot be shown whole.
+        const QString left = leftOver(movie, unfinished);
+        return notReady(ErrorLines::unreadable(movie.output, unread, !left.isEmpty()) + left);
+    }
     }
 
     // What has the final name now is looked at again: hours may have passed.
@@ -320,29 +347,30 @@ Result convert(const Movie &movie, const QueuedSources &queuedSources, OutputRec
     if (listFile != ListFile::None) {
         unfinished.keepUnderOwnName();
         // Hours later: the converted movie is whole, and only its name is refused.
-        return notReady(keptLines(movie, unfinished, refusalOf(listFile).afterRun));
+        return notReady(keptLines(movie, unfinished, refusalOf(listFile, movie).afterRun));
     }
     const UnfinishedFile::Moved moved = unfinished.moveToFinalName(before, beforeFinalName);
     switch (moved.move) {
     case UnfinishedFile::Move::Done:
         break;
     case UnfinishedFile::Move::NotSynced:
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
-            return ErrorLines::notSynced(finalThen, moved.why);
+        return notReady(keptLines(movie, unfinished, [&](const QString &finalNow) {
+            return ErrorLines::notSynced(finalNow, moved.why);
         }));
     case UnfinishedFile::Move::TakenMeanwhile:
         return notReady(keptLines(movie, unfinished, &ErrorLines::takenMeanwhile));
     case UnfinishedFile::Move::Refused:
-        return notReady(keptLines(movie, unfinished, [&](const QString &finalThen) {
-            return ErrorLines::rename(finalThen, moved.why);
+        return notReady(keptLines(movie, unfinished, [&](const QString &finalNow) {
+            return ErrorLines::rename(finalNow, moved.why);
         }));
     }
     switch (moved.folderPlace) {
-    case HeldFolder::Place::Removed:
     case HeldFolder::Place::Unreachable:
-    case HeldFolder::Place::NotAnswering:
         // It took its name in a folder no path leads to: no place can be named.
-        return notReady(folderGone(movie, moved.folderPlace));
+        return notReady(ErrorLines::namedOutOfReach(movie.output, moved.olderReplaced));
+    case HeldFolder::Place::Removed:
+    case HeldFolder::Place::NotAnswering:
+        return notReady(folderGone(movie, unfinished, moved.folderPlace, moved.why));
     case HeldFolder::Place::AtPath:
     case HeldFolder::Place::Moved:
         break;

@@ -76,8 +76,9 @@ HeldFolder::Seen HeldFolder::seen() const
     // to another folder while it is compared here, whatever the drive.
     struct stat held;
     if (::fstat(m_fd, &held) != 0) {
-        const Place place = FileSystem::isDriveFailure(errno) ? Place::NotAnswering : Place::Unreachable;
-        return {.place = place, .folder = {}, .searchable = true};
+        if (FileSystem::isDriveFailure(errno))
+            return {.place = Place::NotAnswering, .folder = {}, .searchable = true, .error = errno};
+        return {.place = Place::Unreachable, .folder = {}, .searchable = true};
     }
     if (held.st_nlink == 0)
         return {.place = Place::Removed, .folder = {}, .searchable = true};
@@ -94,28 +95,40 @@ HeldFolder::Seen HeldFolder::seen() const
     const QString now = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(m_fd));
     if (leadsTo(now, held) == Leads::Yes)
         return {.place = Place::Moved, .folder = now, .searchable = true};
+    // A FUSE drive answers fstat() from its cache for a while after its daemon
+    // ended: the drive itself is asked before the folder counts as out of reach.
+    if (!FileIdentity::driveOf(m_fd) && FileSystem::isDriveFailure(errno))
+        return {.place = Place::NotAnswering, .folder = {}, .searchable = true, .error = errno};
     return {.place = Place::Unreachable, .folder = {}, .searchable = true};
 }
 
-HeldFolder::Place HeldFolder::place() const
+HeldFolder::Place HeldFolder::place(QString *why) const
 {
-    return seen().place;
+    const Seen now = seen();
+    if (why && now.error != 0)
+        *why = QString::fromLocal8Bit(std::strerror(now.error));
+    return now.place;
 }
 
-HeldFolder::Place HeldFolder::placeAfterLoss() const
+HeldFolder::Place HeldFolder::placeAfterLoss(QString *why) const
 {
     // Asked of the drive itself: one that cannot say what it is has lost the
     // folder, or stopped answering altogether.
     const std::optional<FileIdentity::Drive> drive = FileIdentity::driveOf(m_fd);
-    if (!drive)
-        return FileSystem::isDriveFailure(errno) ? Place::NotAnswering : Place::Unreachable;
+    if (!drive) {
+        if (!FileSystem::isDriveFailure(errno))
+            return Place::Unreachable;
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return Place::NotAnswering;
+    }
     // libfuse keeps its answers for 1 s unless told otherwise.
     if (drive->fuse) {
         QEventLoop wait;
         QTimer::singleShot(1100, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    return place();
+    return place(why);
 }
 
 QString HeldFolder::pathNow() const
@@ -148,10 +161,16 @@ HeldFolder::Made HeldFolder::makeFile(const QString &name, QString *why)
         ::close(fd);
         return Made::Done;
     }
-    if (errno == EEXIST)
-        return Made::Taken;
-    *why = QString::fromLocal8Bit(std::strerror(errno));
-    return Made::Failed;
+    const int error = errno;
+    *why = QString::fromLocal8Bit(std::strerror(error));
+    if (error != EEXIST)
+        return Made::Failed;
+    // Taken only where a file is seen under the name: a full NTFS drive that
+    // cannot grow the folder's index answers EEXIST as well.
+    struct stat there;
+    if (::fstatat(m_fd, QFile::encodeName(name).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return Made::Refused;
+    return Made::Taken;
 }
 
 FileStamp HeldFolder::stamp(const QString &name) const
@@ -180,9 +199,9 @@ std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
     return FileEnds::in(m_fd, name);
 }
 
-MovieContainer::Check HeldFolder::checkMovie(const QString &name) const
+MovieContainer::Check HeldFolder::checkMovie(const QString &name, QString *why) const
 {
-    return MovieContainer::checkIn(m_fd, name);
+    return MovieContainer::checkIn(m_fd, name, why);
 }
 
 bool HeldFolder::syncFile(const QString &name, QString *why, std::optional<uint> permissionBits)
@@ -255,12 +274,12 @@ bool HeldFolder::hold(const QString &path, QString *why)
     return false;
 }
 
-HeldFolder::Place HeldFolder::place() const
+HeldFolder::Place HeldFolder::place(QString *) const
 {
     return QFileInfo(m_path).isDir() ? Place::AtPath : Place::Unreachable;
 }
 
-HeldFolder::Place HeldFolder::placeAfterLoss() const
+HeldFolder::Place HeldFolder::placeAfterLoss(QString *) const
 {
     return place();
 }
@@ -312,7 +331,7 @@ std::optional<QByteArray> HeldFolder::endsOf(const QString &name) const
     return FileEnds::of(in(name));
 }
 
-MovieContainer::Check HeldFolder::checkMovie(const QString &name) const
+MovieContainer::Check HeldFolder::checkMovie(const QString &name, QString *) const
 {
     return MovieContainer::isWholeFile(in(name)) ? MovieContainer::Check::Whole : MovieContainer::Check::NotWhole;
 }

@@ -33,13 +33,14 @@ public:
         Unreachable, // no path that can be found leads to it: its drive unmounted, or out of reach
         NotAnswering, // its drive stopped answering (EIO, ENOTCONN, ENODEV, ENXIO): a card pulled out
     };
-    Place place() const;
+    // `why`, when given, gets the system's reason where the drive does not answer.
+    Place place(QString *why = nullptr) const;
     // The same, after a file was found gone from the folder: on a FUSE drive
     // the kernel answers from its cache of the drive's answers for a second
     // or so, and still shows a folder the drive has lost (a bindfs view whose
     // folder was renamed underneath it), so that cache is let run out first,
     // while the windows go on painting.
-    Place placeAfterLoss() const;
+    Place placeAfterLoss(QString *why = nullptr) const;
     // The folder's path now: its own path, or where it was moved; "" where
     // no path is seen to lead to it.
     QString pathNow() const;
@@ -47,8 +48,10 @@ public:
     // own path, or where it was moved. "" when no path is seen to lead to it.
     QString pathOf(const QString &name) const;
 
-    enum class Made { Done, Taken, Failed };
-    // Makes the new, empty file `name`; Taken when the name is taken.
+    enum class Made { Done, Taken, Failed, Refused };
+    // Makes the new, empty file `name`; Taken when the name is taken. Refused,
+    // with the drive's answer, when the drive says the name is taken though
+    // no file has it: full NTFS drives answer so.
     Made makeFile(const QString &name, QString *why);
     // What has the name `name` in the folder, links not followed.
     FileStamp stamp(const QString &name) const;
@@ -60,7 +63,7 @@ public:
     // See FileEnds: the ends of the regular file `name`, links not followed.
     std::optional<QByteArray> endsOf(const QString &name) const;
     // See MovieContainer::checkIn().
-    MovieContainer::Check checkMovie(const QString &name) const;
+    MovieContainer::Check checkMovie(const QString &name, QString *why = nullptr) const;
     // See FileSystem: the same steps on names in this folder.
     bool syncFile(const QString &name, QString *why, std::optional<uint> permissionBits);
     bool moveWithoutReplacing(const QString &from, const QString &to, QString *why, bool *fromStays);
@@ -82,6 +85,7 @@ private:
         Place place = Place::Unreachable;
         QString folder;
         bool searchable = true; // false: its path could not be searched, so nothing was checked
+        int error = 0;          // why the drive does not answer, when NotAnswering
     };
     Seen seen() const;
 

@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,10 +149,16 @@ bool isWholeMatroska(qint64 fileSize, const Reader &read)
 
 #ifdef Q_OS_UNIX
 
-MovieContainer::Check checkFile(int folder, const QString &path)
+MovieContainer::Check checkFile(int folder, const QString &path, QString *why)
 {
     using MovieContainer::Check;
-    const auto failed = [](int error) { return FileSystem::isDriveFailure(error) ? Check::DriveFailed : Check::NotWhole; };
+    const auto failed = [why](int error) {
+        if (!FileSystem::isDriveFailure(error))
+            return Check::NotWhole;
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(error));
+        return Check::DriveFailed;
+    };
     // Non-blocking and not following a link: only the file the tool wrote counts,
     // and a pipe put in its place must not hold the batch.
     const int fd = FileSystem::openAt(folder, path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -216,12 +223,12 @@ bool isWhole(Kind kind, qint64 size, const Reader &read)
 #ifdef Q_OS_UNIX
 bool isWholeFile(const QString &path)
 {
-    return checkFile(AT_FDCWD, path) == Check::Whole;
+    return checkFile(AT_FDCWD, path, nullptr) == Check::Whole;
 }
 
-Check checkIn(int folder, const QString &name)
+Check checkIn(int folder, const QString &name, QString *why)
 {
-    return checkFile(folder, name);
+    return checkFile(folder, name, why);
 }
 #else
 bool isWholeFile(const QString &path)

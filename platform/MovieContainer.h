@@ -31,8 +31,9 @@ bool isWholeFile(const QString &path);
 // went is not known to be cut off.
 enum class Check { Whole, NotWhole, DriveFailed };
 #ifdef Q_OS_UNIX
-// Checks the name `name` in the open folder `folder`.
-Check checkIn(int folder, const QString &name);
+// Checks the name `name` in the open folder `folder`; `why`, when given, gets
+// the system's reason for DriveFailed.
+Check checkIn(int folder, const QString &name, QString *why = nullptr);
 #endif
 
 } // namespace MovieContainer

@@ -40,7 +40,7 @@ UnfinishedFile::~UnfinishedFile()
     remove();
 }
 
-bool UnfinishedFile::create(QString *why)
+bool UnfinishedFile::create(QString *why, bool *mayBeFull)
 {
     if (!Paths::isUsable(m_finalPath)) {
         *why = QFile::tr("the path cannot be used");
@@ -59,6 +59,11 @@ bool UnfinishedFile::create(QString *why)
             return true;
         case HeldFolder::Made::Taken:
             continue;
+        case HeldFolder::Made::Refused:
+            // The drive answers so for any name: no other name is tried.
+            if (mayBeFull)
+                *mayBeFull = true;
+            return false;
         case HeldFolder::Made::Failed:
             return false;
         }
@@ -83,11 +88,11 @@ QString UnfinishedFile::finalPathNow() const
     return folder.isEmpty() ? QString() : Paths::join(folder, m_finalName);
 }
 
-HeldFolder::Place UnfinishedFile::folderPlace() const
+HeldFolder::Place UnfinishedFile::folderPlace(QString *why) const
 {
     if (m_made && !m_folder.stamp(m_name).exists())
-        return m_folder.placeAfterLoss();
-    return m_folder.place();
+        return m_folder.placeAfterLoss(why);
+    return m_folder.place(why);
 }
 
 bool UnfinishedFile::hasContent() const
@@ -98,9 +103,9 @@ bool UnfinishedFile::hasContent() const
     return stamp.kind == FileStamp::Kind::File && stamp.size > 0;
 }
 
-MovieContainer::Check UnfinishedFile::checkMovie() const
+MovieContainer::Check UnfinishedFile::checkMovie(QString *why) const
 {
-    return m_made ? m_folder.checkMovie(m_name) : MovieContainer::Check::NotWhole;
+    return m_made ? m_folder.checkMovie(m_name, why) : MovieContainer::Check::NotWhole;
 }
 
 FileStamp UnfinishedFile::standing() const
@@ -145,7 +150,7 @@ UnfinishedFile::Moved UnfinishedFile::moveToFinalName(const FileStamp &before,
         return result;
     m_made = false;
     // Looked at once the name is given, so a move up to the rename itself is seen.
-    result.folderPlace = m_folder.place();
+    result.folderPlace = m_folder.place(&result.why);
     if (result.folderPlace == HeldFolder::Place::Moved) {
         result.pathInMovedFolder = m_folder.pathOf(m_finalName);
         if (result.pathInMovedFolder.isEmpty())
@@ -179,6 +184,7 @@ UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
         // under this file's name, where it is checked with nothing replaced yet.
         Moved moved;
         moved.move = Move::Done;
+        moved.olderReplaced = true;
         if (!m_folder.stamp(m_name).sameFileUnchanged(before)) {
             if (m_folder.exchange(m_name, m_finalName, &why) == FileSystem::Exchange::Done)
                 return keep(Move::TakenMeanwhile, {});
@@ -204,6 +210,7 @@ UnfinishedFile::Moved UnfinishedFile::replaceNoted(const FileStamp &before)
         return keep(Move::Refused, why);
     Moved moved;
     moved.move = Move::Done;
+    moved.olderReplaced = true;
     return moved;
 }
 

@@ -37,13 +37,17 @@ public:
     struct Moved
     {
         Move move = Move::Refused;
-        QString why; // the system's reason, when not Done
+        // The system's reason, when not Done; when Done, why the drive does
+        // not answer, where folderPlace is NotAnswering.
+        QString why;
         // Done, and yet: the drive did not confirm the new name (the reason),
         QString folderNotSynced;
         // its own name still names it too, since it could not be removed (the reason),
         QString ownNameLeft;
         // or the file that had the final name has its own name now (the reason).
         QString olderLeft;
+        // Done, and the file that had the final name before no longer has it.
+        bool olderReplaced = false;
         // Where its folder stood once the final name was given: the movie took
         // its name in the folder it was made in, wherever that is by then,
         HeldFolder::Place folderPlace = HeldFolder::Place::AtPath;
@@ -57,7 +61,9 @@ public:
     UnfinishedFile &operator=(const UnfinishedFile &) = delete;
 
     // Creates the empty file; false with the system's reason when it cannot.
-    bool create(QString *why);
+    // `mayBeFull`, when given, is set where the drive said a name was taken
+    // though no file had it, as a full drive can.
+    bool create(QString *why, bool *mayBeFull = nullptr);
     // The path it was made under: the one the tool writes to.
     QString madeAs() const { return m_madeAs; }
     // Where it is now, seen there; "" where no path is seen to lead to it.
@@ -65,12 +71,13 @@ public:
     // The final name in its folder as that folder can be reached now; "" where it cannot.
     QString finalPathNow() const;
     // Where its folder stands now, as HeldFolder::place() tells, or once the
-    // file was found gone, as HeldFolder::placeAfterLoss() does.
-    HeldFolder::Place folderPlace() const;
+    // file was found gone, as HeldFolder::placeAfterLoss() does; `why` as they have it.
+    HeldFolder::Place folderPlace(QString *why = nullptr) const;
     // A regular file that is not empty: something was written into it.
     bool hasContent() const;
     // Whether it is a whole movie container of its extension's kind (MovieContainer).
-    MovieContainer::Check checkMovie() const;
+    // `why` gets the system's reason for DriveFailed.
+    MovieContainer::Check checkMovie(QString *why = nullptr) const;
     // What has the final name in its folder now.
     FileStamp standing() const;
     // The ends (FileEnds) of what has the final name in its folder now.

@@ -1,4 +1,5 @@
 #include "support/BindMount.h"
+#include "support/DiskImage.h"
 #include "support/ExfatDrive.h"
 #include "support/FileContents.h"
 #include "support/FuseView.h"
@@ -15,16 +16,51 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdarg>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// While not negative, the number of temporaries the drive was asked to make
+// and answered EEXIST for, though no file had the name: a full NTFS drive
+// answers so, but not on demand, so the answer is put in at the system call.
+std::atomic<int> refusedTemporaries{-1};
+
+} // namespace
+
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    using Real = int (*)(int, const char *, int, ...);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "openat"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (refusedTemporaries >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0
+        && UnfinishedFile::isUnfinishedName(QFileInfo(QFile::decodeName(path)).fileName())) {
+        ++refusedTemporaries;
+        errno = EEXIST;
+        return -1;
+    }
+    return real(folder, path, flags, mode);
+}
 
 namespace {
 
@@ -44,6 +80,10 @@ enum class After {
     FailedOnPulledCard,   // the tool fails on an exFAT card pulled out and put back meanwhile
     FailedInLockedFolder, // the tool fails once its folder is made read-only
     DriveEnded,           // the tool writes its movie on a bindfs view whose daemon then ends
+    CutOffInLockedFolder, // the tool exits 0 with a cut-off movie, and its folder is locked
+    NtfsPulled,           // ntfs-3g ends while the tool writes, and the tool exits 0
+    UnreadableBlock,      // a block of the movie on a btrfs drive cannot be read (EIO)
+    UnreadableInLockedFolder, // the same, and its folder is locked
 };
 
 // What happens to the older movie under the final name while the tool runs.
@@ -60,7 +100,12 @@ enum class Change {
     Removed,            // removed with the temporary in it
     RenamedUnderView,   // `out` is seen through a bindfs view of `real`, and renamed in `real`
     CardReplugged,      // `out` is on an exFAT card pulled out and put back
+    CardPulledAtRename, // the same, right before the final name is given
+    CardUnmounted,      // `out` is on an exFAT card holding an older movie, unmounted lazily while the tool writes
 };
+
+// What the movie's final name holds after the run, though not before it.
+enum class Under { OwnSource, QueuedSource, EarlierMovie };
 
 QByteArray contentOf(const QString &path)
 {
@@ -107,6 +152,43 @@ bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Locks `folder` so nothing in it can be removed: made immutable, since root
+// removes files from every folder whatever its mode, or else read-only.
+// The system's reason for a refused removal then, or "" when it cannot be locked.
+QString lock(const QString &folder)
+{
+    if (::geteuid() != 0)
+        return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 ? QStringLiteral("Permission denied") : QString();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool locked = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+        && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    return locked ? QStringLiteral("Operation not permitted") : QString();
+}
+
+void unlock(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+// A whole movie of 64 KiB that is found nowhere else on a drive.
+QByteArray bigMovie()
+{
+    QByteArray text(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(text.data()), text.size() / 4);
+    return StandInTool::movie(text);
 }
 
 // A temporary work folder, and in it a folder on one kind of drive, for as
@@ -478,8 +560,15 @@ private slots:
         const char *unreachable = "the output folder could no longer be reached after the movie was converted (its drive "
                                   "was unmounted, or the folder was moved out of reach), so the movie is not at this path";
         const char *temporaryHere = "the movie's temporary file is under this name";
-        const char *driveStopped = "the drive of the output folder stopped answering after the movie was converted, so "
-                                   "the movie could not be checked and did not take this name";
+        const char *driveStopped = "the drive of the output folder stopped answering (Transport endpoint is not "
+                                   "connected), so the movie could not be checked and did not take this name";
+        const char *stoppedAtName = "the drive of the output folder stopped answering (Transport endpoint is not "
+                                    "connected) before the movie could be seen under this name";
+        const char *named = "the movie was given this name in its output folder, to which no path leads any more (its "
+                            "drive was unmounted, or the folder was moved out of reach), so it is not at this path";
+        const char *namedOverOlder = "the movie was given this name in its output folder, to which no path leads any "
+                                     "more (its drive was unmounted, or the folder was moved out of reach), so it is not "
+                                     "at this path; the older file that had this name there was replaced";
         const char *moved = "the output folder was moved or replaced while the movie was converted, so the movie took "
                             "its name in the folder where it was made and is not at this path";
         const char *nowHere = "the converted movie is now under this name";
@@ -490,9 +579,12 @@ private slots:
         const QString movedFinal = QStringLiteral("<moved>/clip.m4v");
         const QString movedKept = QStringLiteral("<moved>/<temporary name>");
 
-        QTest::newRow("the output drive unmounted lazily") << Change::DriveUnmounted << false << errorLine(out, unreachable);
+        // The rename goes through the held folder: the movie takes its name where no path shows it.
+        QTest::newRow("the output drive unmounted lazily") << Change::DriveUnmounted << false << errorLine(out, named);
         QTest::newRow("a bind-mounted output folder unmounted lazily")
-            << Change::BindUnmounted << false << errorLine(out, unreachable);
+            << Change::BindUnmounted << false << errorLine(out, named);
+        QTest::newRow("an exFAT card with an older movie unmounted lazily while the tool writes")
+            << Change::CardUnmounted << false << errorLine(out, namedOverOlder);
         QTest::newRow("a parent made unsearchable") << Change::ParentUnsearchable << true << QString();
         QTest::newRow("moved between the last check and the rename")
             << Change::MovedBeforeRename << true << errorLine(out, moved) + errorLine(movedFinal, nowHere);
@@ -505,7 +597,12 @@ private slots:
             << Change::RenamedUnderView << false << errorLine(out, unreachable);
         QTest::newRow("an exFAT card taken out and put back")
             << Change::CardReplugged << false
-            << errorLine(out, driveStopped) + errorLine(QStringLiteral("<temporary>"), temporaryHere);
+            << QStringLiteral("Error 0\rdone\r") + errorLine(out, driveStopped)
+                   + errorLine(QStringLiteral("<temporary>"), temporaryHere);
+        // The same rule as at the check: the drive's end is said, and the temporary named.
+        QTest::newRow("an exFAT card taken out and put back right before the final name is given")
+            << Change::CardPulledAtRename << false
+            << errorLine(out, stoppedAtName) + errorLine(QStringLiteral("<temporary>"), temporaryHere);
     }
 
     void outputFolderChangedUnderTheRun()
@@ -549,9 +646,16 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("no bindfs view for this case: ") + view->whyNotMounted()));
             break;
         case Change::CardReplugged:
+        case Change::CardPulledAtRename:
             card = pullableCard(work.path(), &why);
             if (!card)
                 QSKIP(qPrintable(why));
+            place = card->mountPoint();
+            break;
+        case Change::CardUnmounted:
+            card = std::make_unique<ExfatDrive>(work.path());
+            if (!card->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no exFAT drive for this case: ") + card->whyNotMounted()));
             place = card->mountPoint();
             break;
         case Change::MovedBeforeRename:
@@ -572,12 +676,25 @@ private slots:
         QVERIFY(write(source, "source"));
         const QString output = out + QStringLiteral("/clip.m4v");
         const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+        // The card's folder, held by the test to look into once no path leads to it.
+        int held = -1;
+        const auto heldClosed = qScopeGuard([&] {
+            if (held >= 0)
+                ::close(held);
+        });
+        if (change == Change::CardUnmounted) {
+            QVERIFY(write(output, "older movie"));
+            held = ::open(QFile::encodeName(out).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(held >= 0);
+        }
+        QString temporary;
+        bool changed = false;
         std::function<void()> beforeFinalName;
         if (change == Change::MovedBeforeRename)
             beforeFinalName = [&] { QDir().rename(out, moved); };
+        if (change == Change::CardPulledAtRename)
+            beforeFinalName = [&] { changed = pullOut(*card, temporary); };
 
-        QString temporary;
-        bool changed = false;
         OutputRecord written;
         const MovieOutput::Result result = MovieOutput::convert(
             {.label = source, .source = source, .output = output}, QueuedSources(), written, [&](const QString &path) {
@@ -610,11 +727,19 @@ private slots:
                 case Change::CardReplugged:
                     changed = pullOut(*card, path);
                     break;
+                case Change::CardPulledAtRename:
+                    break;
+                case Change::CardUnmounted: {
+                    // The tool holds its output open and goes on writing on the detached card.
+                    QFile file(path);
+                    changed = file.open(QIODevice::WriteOnly) && card->detach() && file.write(movie) == movie.size();
+                    break;
+                }
                 }
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
             },
             beforeFinalName);
-        if (change == Change::CardReplugged && !card->isMounted())
+        if ((change == Change::CardReplugged || change == Change::CardPulledAtRename) && !card->isMounted())
             QFAIL(qPrintable(QStringLiteral("the card was not put back: ") + card->whyNotMounted()));
         QVERIFY2(changed, "the case's change to the output folder was not made");
 
@@ -639,15 +764,18 @@ private slots:
             QVERIFY(QFileInfo(out).isDir());
             QCOMPARE(entries(out), QStringList());
             break;
-        case Change::BindUnmounted: {
-            // The movie stays whole and alone in the folder the mount showed.
-            // The batch's text names no name for it there: the detached mount
-            // still takes a rename, so it may have the final name or its own.
-            const QStringList inReal = entries(real);
-            QCOMPARE(inReal.size(), 1);
-            QVERIFY2(inReal.first() == QStringLiteral("clip.m4v") || inReal.first() == temporaryName,
-                     qPrintable(inReal.first()));
-            QCOMPARE(contentOf(real + QLatin1Char('/') + inReal.first()), movie);
+        case Change::BindUnmounted:
+            // The detached mount still takes the rename: the movie has its name,
+            // whole and alone, in the folder the mount showed.
+            QCOMPARE(entries(real), QStringList{QStringLiteral("clip.m4v")});
+            QCOMPARE(contentOf(real + QStringLiteral("/clip.m4v")), movie);
+            QCOMPARE(entries(out), QStringList());
+            break;
+        case Change::CardUnmounted: {
+            // On the card, the movie alone under its name; the path shows the folder the card was mounted on.
+            const QString onCard = QStringLiteral("/proc/self/fd/%1").arg(held);
+            QCOMPARE(entries(onCard), QStringList{QStringLiteral("clip.m4v")});
+            QCOMPARE(contentOf(onCard + QStringLiteral("/clip.m4v")), movie);
             QCOMPARE(entries(out), QStringList());
             break;
         }
@@ -682,6 +810,7 @@ private slots:
             break;
         }
         case Change::CardReplugged:
+        case Change::CardPulledAtRename:
             // Back on the card, whole, under its own name; nothing under the final name.
             QCOMPARE(entries(out), QStringList{temporaryName});
             QCOMPARE(contentOf(temporary), movie);
@@ -720,11 +849,31 @@ private slots:
             << failed + errorLine(out, "the movie's temporary file could not be removed (Permission denied)")
                    + errorLine(temporary, here)
             << true;
-        QTest::newRow("the FUSE drive of the folder ends after the tool wrote")
-            << After::DriveEnded
-            << errorLine(out, "the drive of the output folder stopped answering after the movie was converted, so the movie "
-                         "could not be checked and did not take this name")
-                   + errorLine(temporary, "the movie's temporary file was made under this name")
+        // The drive's end is seen, not when it came: the tool's own words are kept.
+        const QString stopped = QStringLiteral("Error 0\rdone\r")
+            + errorLine(out, "the drive of the output folder stopped answering (Transport endpoint is not connected), so "
+                             "the movie could not be checked and did not take this name")
+            + errorLine(temporary, "the movie's temporary file was made under this name");
+        QTest::newRow("the FUSE drive of the folder ends after the tool wrote") << After::DriveEnded << stopped << true;
+        QTest::newRow("an NTFS drive pulled out while the tool writes") << After::NtfsPulled << stopped << true;
+        // "<locked>": the system's reason for a removal from a locked folder.
+        QTest::newRow("a cut-off movie in a folder locked meanwhile")
+            << After::CutOffInLockedFolder
+            << errorLine(out, "the converted movie is incomplete although the tool reported success, so it did not take "
+                              "this name")
+                   + errorLine(out, "the movie's temporary file could not be removed (<locked>)") + errorLine(temporary, here)
+            << true;
+        // The drive answers: the movie cannot be shown whole, and the file is the program's own.
+        QTest::newRow("a block of the movie that cannot be read")
+            << After::UnreadableBlock
+            << errorLine(out, "the converted movie could not be read back (Input/output error), so it could not be checked "
+                              "and was not kept")
+            << false;
+        QTest::newRow("a block of the movie that cannot be read, in a folder locked meanwhile")
+            << After::UnreadableInLockedFolder
+            << errorLine(out, "the converted movie could not be read back (Input/output error), so it could not be checked "
+                              "and did not take this name")
+                   + errorLine(out, "the movie's temporary file could not be removed (<locked>)") + errorLine(temporary, here)
             << true;
     }
 
@@ -741,6 +890,16 @@ private slots:
         QString place = work.path();
         std::unique_ptr<ExfatDrive> card;
         std::unique_ptr<FuseView> view;
+        std::unique_ptr<DiskImage> disk;
+        const bool unreadable = after == After::UnreadableBlock || after == After::UnreadableInLockedFolder;
+        if (after == After::NtfsPulled || unreadable) {
+            disk = std::make_unique<DiskImage>(unreadable ? DiskImage::Kind::Btrfs : DiskImage::Kind::Ntfs, work.path());
+            if (!disk->isMounted())
+                QSKIP(qPrintable((unreadable ? QStringLiteral("no btrfs drive for this case: ")
+                                             : QStringLiteral("no NTFS drive for this case: "))
+                                 + disk->whyNotMounted()));
+            place = disk->mountPoint();
+        }
         if (after == After::FailedOnPulledCard) {
             QString why;
             card = pullableCard(work.path(), &why);
@@ -757,11 +916,13 @@ private slots:
         }
         const QString out = place + QStringLiteral("/out");
         QVERIFY(QDir().mkpath(out));
-        const auto modeBack = qScopeGuard([&] { ::chmod(QFile::encodeName(out).constData(), 0755); });
+        const auto modeBack = qScopeGuard([&] { unlock(out); });
         const QString source = work.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(write(source, "source"));
         const QString output = out + QStringLiteral("/clip.m4v");
-        const QByteArray movie = StandInTool::movie("movie from clip.mp4");
+        const QByteArray movie = unreadable ? bigMovie() : StandInTool::movie("movie from clip.mp4");
+        QString locked;
+        QString notSpoilt;
 
         QString temporary;
         std::function<void()> beforeFinalName;
@@ -793,21 +954,49 @@ private slots:
                     write(path, movie);
                     view->endDaemon();
                     break;
+                case After::CutOffInLockedFolder:
+                    write(path, movie.left(movie.size() - 4));
+                    locked = lock(out);
+                    break;
+                case After::NtfsPulled: {
+                    QFile file(path);
+                    file.open(QIODevice::WriteOnly);
+                    file.write(movie.left(movie.size() / 2));
+                    file.flush();
+                    disk->pull();
+                    file.write(movie.mid(movie.size() / 2));
+                    break;
+                }
+                case After::UnreadableBlock:
+                case After::UnreadableInLockedFolder:
+                    write(path, movie);
+                    disk->spoilFirstBlock(path, &notSpoilt);
+                    if (after == After::UnreadableInLockedFolder)
+                        locked = lock(out);
+                    break;
                 }
                 return run;
             },
             beforeFinalName);
         if (card && !card->isMounted())
             QFAIL(qPrintable(QStringLiteral("the card was not put back: ") + card->whyNotMounted()));
+        if (!notSpoilt.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the movie's first block could not be spoilt: ") + notSpoilt));
+        if (errorLines.contains(QLatin1String("<locked>")) && locked.isEmpty())
+            QSKIP("the output folder cannot be locked on this drive");
 
-        QCOMPARE(result.errorLines,
-                 QString(errorLines).replace(QLatin1String("<out>"), output).replace(QLatin1String("<temporary>"), temporary));
+        QCOMPARE(result.errorLines, QString(errorLines)
+                                        .replace(QLatin1String("<out>"), output)
+                                        .replace(QLatin1String("<temporary>"), temporary)
+                                        .replace(QLatin1String("<locked>"), locked));
         QVERIFY(!result.ready);
-        // Left where the program could not remove it, and nowhere else.
+        // Left where the program could not remove it, and nowhere else; no
+        // path shows a pulled NTFS drive any more.
         const QString name = QFileInfo(temporary).fileName();
         const QString folder = after == After::DriveEnded ? real + QStringLiteral("/out") : out;
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 temporaryStays ? QStringList{name} : QStringList());
+        if (after != After::NtfsPulled)
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     temporaryStays ? QStringList{name} : QStringList());
         // The drive ended with the tool's movie whole on it.
         if (after == After::DriveEnded)
             QCOMPARE(contentOf(folder + QLatin1Char('/') + name), movie);
@@ -845,57 +1034,140 @@ private slots:
 
     // What has the final name is looked at again right before the name is
     // given: by then it can be one of the list's own files though it was not
-    // before the run. Here a queued path is made a second name of the older
-    // file while the tool runs.
+    // before the run. Here a queued path, or a movie the list wrote, is made a
+    // second name of the file under the final name while the tool runs.
     void listFileUnderTheFinalNameAfterTheRun_data()
     {
-        QTest::addColumn<bool>("ownSource"); // the movie's own source, or another queued one
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Under>("under");
+        // "<out>": the output path, "<source>": the movie's source, "<temporary>": the path the tool wrote to.
+        QTest::addColumn<QString>("errorLines");
+        const QString out = QStringLiteral("<out>");
+        const QString kept = errorLine(QStringLiteral("<temporary>"), "the converted movie was kept under this name");
         QTest::newRow("its own source")
-            << true << QStringLiteral("the converted movie did not take this name, because the file under it is the input file");
+            << Under::OwnSource
+            << errorLine(out, "the converted movie did not take this name, because the file under it is the input file") + kept;
         QTest::newRow("another queued source")
-            << false
-            << QStringLiteral("the converted movie did not take this name, because the file under it is another movie in the list");
+            << Under::QueuedSource
+            << errorLine(out, "the converted movie did not take this name, because the file under it is another movie in the list")
+                   + kept;
+        // The source is named: the output's path is not the one that changed.
+        QTest::newRow("a movie the list converted from the source's path before it changed")
+            << Under::EarlierMovie
+            << errorLine(out, "the converted movie did not take this name, because the file under it is a movie that this "
+                              "list converted earlier from the input file's path")
+                   + errorLine(QStringLiteral("<source>"), "the file at this path, the input file, has changed since this list "
+                                                           "converted it")
+                   + kept;
     }
 
     void listFileUnderTheFinalNameAfterTheRun()
     {
-        QFETCH(bool, ownSource);
-        QFETCH(QString, reason);
+        QFETCH(Under, under);
+        QFETCH(QString, errorLines);
         QTemporaryDir work;
         const QString out = work.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
         const QString source = work.filePath(QStringLiteral("clip.mp4"));
         const QString other = work.filePath(QStringLiteral("other.mp4"));
         const QString output = out + QStringLiteral("/clip.m4v");
+        const QString earlier = out + QStringLiteral("/earlier.m4v");
         // All three of one size, so the sizes noted at the start let them be compared.
         QVERIFY(write(source, "source 1"));
         QVERIFY(write(other, "source 2"));
         QVERIFY(write(output, "older  1"));
+        OutputRecord written;
+        if (under == Under::EarlierMovie) {
+            // Written for the file at the source's path, which then changed.
+            QVERIFY(write(earlier, "the movie of the first clip.mp4"));
+            written.add(earlier, source);
+            QVERIFY(write(source, "source 1, edited"));
+        }
         QueuedSources queued;
         queued.insert(source);
         queued.insert(other);
-        const QString linked = ownSource ? source : other;
+        const QString linked = under == Under::OwnSource ? source : under == Under::QueuedSource ? other : earlier;
         const QByteArray movie = StandInTool::movie("movie from clip.mp4");
 
         QString temporary;
-        OutputRecord written;
         const MovieOutput::Result result = MovieOutput::convert(
             {.label = QStringLiteral("LABEL"), .source = source, .output = output}, queued, written,
             [&](const QString &path) {
                 temporary = path;
                 write(path, movie);
-                QFile::remove(linked);
-                ::link(QFile::encodeName(output).constData(), QFile::encodeName(linked).constData());
+                if (under == Under::EarlierMovie) {
+                    QFile::remove(output);
+                    ::link(QFile::encodeName(earlier).constData(), QFile::encodeName(output).constData());
+                } else {
+                    QFile::remove(linked);
+                    ::link(QFile::encodeName(output).constData(), QFile::encodeName(linked).constData());
+                }
                 return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
             });
 
-        QCOMPARE(result.errorLines, QStringLiteral("'%1': %2.\r'%3': the converted movie was kept under this name.\r")
-                                        .arg(output, reason, temporary));
+        QCOMPARE(result.errorLines, QString(errorLines)
+                                        .replace(QLatin1String("<out>"), output)
+                                        .replace(QLatin1String("<source>"), source)
+                                        .replace(QLatin1String("<temporary>"), temporary));
         QVERIFY(!result.ready);
-        QCOMPARE(contentOf(output), QByteArray("older  1"));
-        QCOMPARE(contentOf(linked), QByteArray("older  1"));
+        const QByteArray standing = under == Under::EarlierMovie ? QByteArray("the movie of the first clip.mp4")
+                                                                 : QByteArray("older  1");
+        QCOMPARE(contentOf(output), standing);
+        QCOMPARE(contentOf(linked), standing);
         QCOMPARE(contentOf(temporary), movie);
+    }
+
+    // A drive that says a new name is taken though no file has it (a full
+    // NTFS drive that cannot grow the folder's index) says so for any name:
+    // its answer is told once, not taken for a clash tried a hundred times.
+    void temporaryRefusedThoughNameFree_data()
+    {
+        QTest::addColumn<bool>("ntfs"); // a full NTFS drive, or a plain folder
+        QTest::newRow("a plain folder") << false;
+        QTest::newRow("an NTFS drive with an older movie and 200 KiB free") << true;
+    }
+
+    void temporaryRefusedThoughNameFree()
+    {
+        QFETCH(bool, ntfs);
+        QTemporaryDir work;
+        std::unique_ptr<DiskImage> disk;
+        QString place = work.path();
+        if (ntfs) {
+            disk = std::make_unique<DiskImage>(DiskImage::Kind::Ntfs, work.path());
+            if (!disk->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no NTFS drive for this case: ") + disk->whyNotMounted()));
+            place = disk->mountPoint();
+        }
+        const QString out = place + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        const QString output = out + QStringLiteral("/Long.m4v");
+        QVERIFY(write(output, QByteArray(300 * 1000, 'o')));
+        if (disk)
+            QVERIFY(disk->fill(200 * 1024));
+        const QString source = work.filePath(QStringLiteral("Long.mp4"));
+        QVERIFY(write(source, "source"));
+
+        bool ran = false;
+        OutputRecord written;
+        refusedTemporaries = 0;
+        const MovieOutput::Result result = MovieOutput::convert(
+            {.label = QStringLiteral("LABEL"), .source = source, .output = output}, QueuedSources(), written,
+            [&](const QString &) {
+                ran = true;
+                return MovieOutput::ToolRun{.programEnded = false, .exitCode = 0, .output = QStringLiteral("done")};
+            });
+        const int asked = refusedTemporaries.exchange(-1);
+
+        QCOMPARE(result.errorLines,
+                 errorLine(QStringLiteral("LABEL"), "not converted because the drive of the output folder answered that the "
+                                                    "name of its temporary file is taken (File exists), though no file has "
+                                                    "that name: the drive may be full"));
+        QVERIFY(!result.ready);
+        QVERIFY(!ran);
+        QCOMPARE(asked, 1);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Long.m4v")});
+        QCOMPARE(contentOf(output), QByteArray(300 * 1000, 'o'));
     }
 };
 

@@ -217,6 +217,15 @@ bool ExfatDrive::remount(Removal removal)
     return m_mounted;
 }
 
+bool ExfatDrive::detach()
+{
+    if (!m_mounted || ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH) != 0)
+        return false;
+    // The daemon serves the detached drive until it is ended with this object.
+    m_mounted = false;
+    return true;
+}
+
 ExfatDrive::~ExfatDrive()
 {
     if (m_mounted)

@@ -34,6 +34,9 @@ public:
     // in is: its files keep their names and contents, not their numbers.
     // False with the reason in whyNotMounted() when it is not mounted again.
     bool remount(Removal removal = Removal::Clean);
+    // Unmounts the drive lazily, as `umount -l` does: what holds a file or
+    // folder on it goes on using it, though no path leads to it any more.
+    bool detach();
     QString mountPoint() const { return m_mountPoint; }
     // Why the drive could not be mounted, for the skip message.
     QString whyNotMounted() const { return m_whyNot; }
