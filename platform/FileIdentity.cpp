@@ -120,20 +120,17 @@ struct Mount
 
 std::optional<Mount> mountOf(int folder)
 {
-    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(folder));
+    struct statx info;
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!info.open(QIODevice::ReadOnly) || !table.open(QIODevice::ReadOnly))
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 || !(info.stx_mask & STATX_MNT_ID)
+        || !table.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray id;
-    for (const QByteArray &line : info.readAll().split('\n')) {
-        if (line.startsWith("mnt_id:"))
-            id = line.mid(7).trimmed();
-    }
     // id parent major:minor root point options [optional fields...] - type source options
+    const QByteArray id = QByteArray::number(info.stx_mnt_id);
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf("-", 6);
-        if (!id.isEmpty() && fields.value(0) == id && dash > 0 && dash + 1 < fields.size())
+        if (fields.value(0) == id && dash > 0 && dash + 1 < fields.size())
             return Mount{.type = fields.at(dash + 1), .root = unescaped(fields.at(3)), .point = unescaped(fields.at(4))};
     }
     return std::nullopt;
@@ -184,11 +181,12 @@ std::optional<QList<DriveFolder>> driveFoldersOf(int folder)
         // for no attribute at all, the control file's included.
         const QByteArray control = mount->point + (mount->point.endsWith('/') ? "" : "/") + ".mergerfs";
         const std::optional<QByteArray> passed = attributeOf(control, "user.mergerfs.xattr");
-        const std::optional<QByteArray> branches = attributeOf(control, "user.mergerfs.branches");
-        if (!passed || !branches)
+        if (!passed)
             return std::nullopt;
-        if (*passed != "passthrough")
-            return branchFolders(folder, *mount, *branches);
+        if (*passed != "passthrough") {
+            const std::optional<QByteArray> branches = attributeOf(control, "user.mergerfs.branches");
+            return branches ? branchFolders(folder, *mount, *branches) : std::nullopt;
+        }
     }
     // Asked of the folder, which a link under the name cannot hide; a view of
     // a pool (bindfs) passes the question on.
