@@ -1,12 +1,11 @@
 #include "support/DiskImage.h"
 
 #include "support/MountNamespace.h"
+#include "support/Programs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -15,30 +14,6 @@
 namespace {
 
 constexpr qint64 BlockSize = 4096;
-
-QString tool(const QString &name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return path;
-}
-
-// Runs a program to its end; false with its words in `output` when it failed.
-bool run(const QString &program, const QStringList &arguments, QString *output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        *output = program + QStringLiteral(" did not end");
-        return false;
-    }
-    *output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 } // namespace
 
@@ -53,8 +28,8 @@ DiskImage::DiskImage(Kind kind, const QString &folder)
     }
     if (!MountNamespace::isOwn(&m_whyNot))
         return;
-    const QString mkfs = tool(kind == Kind::Ntfs ? QStringLiteral("mkntfs") : QStringLiteral("mkfs.btrfs"));
-    const QString driver = kind == Kind::Ntfs ? tool(QStringLiteral("ntfs-3g")) : QStringLiteral("mount");
+    const QString mkfs = Programs::find(kind == Kind::Ntfs ? QStringLiteral("mkntfs") : QStringLiteral("mkfs.btrfs"));
+    const QString driver = kind == Kind::Ntfs ? Programs::find(QStringLiteral("ntfs-3g")) : QStringLiteral("mount");
     if (mkfs.isEmpty() || (kind == Kind::Ntfs && driver.isEmpty())) {
         m_whyNot = QStringLiteral("%1 (Debian package %1) is not installed").arg(package);
         return;
@@ -74,14 +49,14 @@ DiskImage::DiskImage(Kind kind, const QString &folder)
     const QStringList mkfsArguments = kind == Kind::Ntfs ? QStringList{QStringLiteral("-F"), QStringLiteral("-f"),
                                                                       QStringLiteral("-q"), m_image}
                                                          : QStringList{QStringLiteral("-q"), m_image};
-    if (!run(mkfs, mkfsArguments, &output)) {
+    if (!Programs::run(mkfs, mkfsArguments, &output)) {
         m_whyNot = QFileInfo(mkfs).fileName() + QStringLiteral(" failed: ") + output;
         return;
     }
     QDir().mkpath(m_mountPoint);
     if (kind == Kind::Btrfs) {
         // mount -o loop asks the kernel to detach the loop device on unmount.
-        m_mounted = run(driver, {QStringLiteral("-t"), QStringLiteral("btrfs"), QStringLiteral("-o"),
+        m_mounted = Programs::run(driver, {QStringLiteral("-t"), QStringLiteral("btrfs"), QStringLiteral("-o"),
                                  QStringLiteral("loop"), m_image, m_mountPoint},
                         &output);
         if (!m_mounted)

@@ -2,11 +2,10 @@
 
 #include "support/GuardedDaemon.h"
 #include "support/MountNamespace.h"
+#include "support/Programs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -18,34 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome
-{
-    bool ok = false;
-    QString output;
-};
-
-Outcome run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {false, program + QStringLiteral(" did not end")};
-    }
-    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
-}
-
-QString tool(const QString &name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return path;
-}
 
 QString lastError(const char *what)
 {
@@ -135,7 +106,7 @@ bool ExfatDrive::mount()
     }
     if (!MountNamespace::isOwn(&m_whyNot))
         return false;
-    const QString mkfs = tool(QStringLiteral("mkfs.exfat"));
+    const QString mkfs = Programs::find(QStringLiteral("mkfs.exfat"));
     if (mkfs.isEmpty()) {
         m_whyNot = QStringLiteral("mkfs.exfat (Debian package exfatprogs) is not installed");
         return false;
@@ -146,9 +117,9 @@ bool ExfatDrive::mount()
         return false;
     }
     image.close();
-    const Outcome made = run(mkfs, {m_image});
-    if (!made.ok) {
-        m_whyNot = QStringLiteral("mkfs.exfat failed: ") + made.output;
+    QString said;
+    if (!Programs::run(mkfs, {m_image}, &said)) {
+        m_whyNot = QStringLiteral("mkfs.exfat failed: ") + said;
         return false;
     }
     QDir().mkpath(m_mountPoint);
@@ -158,17 +129,19 @@ bool ExfatDrive::mount()
 bool ExfatDrive::attach()
 {
     // mount -o loop asks the kernel to detach the loop device on unmount.
-    const Outcome kernel = run(QStringLiteral("mount"),
-                               {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"),
-                                QStringLiteral("loop"), m_image, m_mountPoint});
-    if (kernel.ok) {
+    QString kernelSaid;
+    const bool kernel = Programs::run(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"),
+                                       QStringLiteral("loop"), m_image, m_mountPoint},
+                                      &kernelSaid);
+    if (kernel) {
         m_throughDaemon = false;
         return true;
     }
 
-    const QString fuse = tool(QStringLiteral("mount.exfat-fuse"));
+    const QString fuse = Programs::find(QStringLiteral("mount.exfat-fuse"));
     if (fuse.isEmpty()) {
-        m_whyNot = QStringLiteral("the kernel has no exfat driver (") + kernel.output
+        m_whyNot = QStringLiteral("the kernel has no exfat driver (") + kernelSaid
             + QStringLiteral(") and mount.exfat-fuse (Debian package exfat-fuse) is not installed");
         return false;
     }
@@ -185,7 +158,7 @@ bool ExfatDrive::attach()
         m_throughDaemon = true;
         return true;
     }
-    m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernel.output + QStringLiteral("; exfat-fuse: ") + refusal;
+    m_whyNot = QStringLiteral("mounting refused: kernel: ") + kernelSaid + QStringLiteral("; exfat-fuse: ") + refusal;
     return false;
 }
 
