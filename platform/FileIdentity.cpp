@@ -357,6 +357,11 @@ bool FileIdentity::inPool(const QString &folder)
     const std::optional<QList<DriveFolder>> folders = driveFoldersOf(fd);
     return !folders || !folders->isEmpty();
 }
+#else
+bool FileIdentity::inPool(const QString &)
+{
+    return false;
+}
 #endif
 
 size_t qHash(const FileIdentity &identity, size_t seed) noexcept

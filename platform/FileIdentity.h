@@ -51,9 +51,9 @@ struct FileIdentity
     // where the folder is in no pool or shows nothing under the name; nothing
     // where a drive behind it cannot be examined.
     static std::optional<QStringList> entriesUnder(int folder, const Drive &drive, const QString &name);
+#endif
     // Whether the folder `folder` is in a pool of drives, or may be.
     static bool inPool(const QString &folder);
-#endif
 
     friend bool operator==(const FileIdentity &a, const FileIdentity &b) = default;
 };
