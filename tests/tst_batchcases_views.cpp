@@ -122,16 +122,6 @@ private slots:
             .errors = {"'@/C/Movies/y.m4v': " + sameAsInput},
         });
         cases.append({
-            .name = "a pool of two drives: the source hidden under the final name by an older file on the first drive",
-            .setup = twoDrives
-                     + QList<SetupStep>{source("B/Videos/y.m4v"), textFile("A/Videos/y.m4v", "older notes"), pool},
-            .queued = {"B/Videos/y.m4v"},
-            .output = "@/pool/Videos/",
-            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
-            .rows = {processing("@/B/Videos/y.m4v")},
-            .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
-        });
-        cases.append({
             .name = "a pool of three drives: a queued source hidden under the final name by an older file on the first "
                     "drive",
             .setup = threeDrives
@@ -156,26 +146,55 @@ private slots:
             .rows = {processing("@/B/Videos/z.m4v"), processing("@/films/z.mp4")},
             .errors = {"'@/B/Videos/z.m4v': " + sameAsInput, "'@/films/z.mp4': " + replacesQueued},
         });
-        // Whatever the first drive keeps under the final name, a link or an
-        // older file, the pool hides the source behind it.
-        for (const bool dangling : {false, true}) {
-            const QList<SetupStep> link = dangling ? QList<SetupStep>{symLink("A/gone.txt", "A/Videos/y.m4v")}
-                                                   : QList<SetupStep>{textFile("A/notes.txt", "notes"),
-                                                                      symLink("A/notes.txt", "A/Videos/y.m4v")};
-            QList<FileAfter> files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")};
-            if (!dangling)
-                files.append(unchanged("A/notes.txt"));
+        // The source on B, hidden behind what A keeps under the final name,
+        // whatever that is and however the pool is mounted. A pool whose files
+        // answer no extended attribute still names its drives through the
+        // control file at its root, unless the kernel stopped asking it (once
+        // any file of an xattr=nosys pool was asked for one); a drive the pool
+        // reaches at "far", where the program finds an empty folder, cannot be
+        // examined.
+        struct Hidden
+        {
+            const char *name;
+            QList<SetupStep> onA;
+            QList<SetupStep> pooled;
+            QString error;
+            QList<FileAfter> alsoKept = {};
+        };
+        const QList<SetupStep> olderOnA = {textFile("A/Videos/y.m4v", "older notes")};
+        const Hidden hiddenCases[] = {
+            {"a pool of two drives: the source hidden under the final name by an older file on the first drive",
+             olderOnA, {pool}, sameAsInput},
+            {"a pool of two drives: the source hidden under the final name by a link to another file on the first "
+             "drive",
+             {textFile("A/notes.txt", "notes"), symLink("A/notes.txt", "A/Videos/y.m4v")}, {pool}, sameAsInput,
+             {unchanged("A/notes.txt")}},
+            {"a pool of two drives: the source hidden under the final name by a dangling link on the first drive",
+             {symLink("A/gone.txt", "A/Videos/y.m4v")}, {pool}, sameAsInput},
+            {"a pool of two drives without extended attributes (xattr=nosys): the source hidden under the final name "
+             "by an older file on the first drive",
+             olderOnA, {mergerfsPoolOf({"A", "B"}, "pool", {"xattr=nosys"})}, sameAsInput},
+            {"a pool of two drives without extended attributes (xattr=noattr): the source hidden under the final "
+             "name by an older file on the first drive",
+             olderOnA, {mergerfsPoolOf({"A", "B"}, "pool", {"xattr=noattr"})}, sameAsInput},
+            {"a pool of two drives without extended attributes (xattr=nosys), asked for one before: the source "
+             "hidden under the final name by an older file on the first drive",
+             olderOnA,
+             {mergerfsPoolOf({"A", "B"}, "pool", {"xattr=nosys"}), attributeAsked("pool/Videos", "user.test")},
+             poolUnchecked},
+            {"a pool of two drives, the second out of the program's sight: the source hidden under the final name "
+             "by an older file on the first drive",
+             olderOnA, {mergerfsPoolOf({"A", "far=B"}, "pool")}, poolUnchecked},
+        };
+        for (const Hidden &hidden : hiddenCases) {
             cases.append({
-                .name = dangling ? "a pool of two drives: the source hidden under the final name by a dangling link "
-                                   "on the first drive"
-                                 : "a pool of two drives: the source hidden under the final name by a link to "
-                                   "another file on the first drive",
-                .setup = twoDrives + link + QList<SetupStep>{source("B/Videos/y.m4v"), pool},
+                .name = hidden.name,
+                .setup = twoDrives + hidden.onA + QList<SetupStep>{source("B/Videos/y.m4v")} + hidden.pooled,
                 .queued = {"B/Videos/y.m4v"},
                 .output = "@/pool/Videos/",
-                .files = files,
+                .files = QList<FileAfter>{unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")} + hidden.alsoKept,
                 .rows = {processing("@/B/Videos/y.m4v")},
-                .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
+                .errors = {"'@/B/Videos/y.m4v': " + hidden.error},
             });
         }
         // The outer pool's first folder is the inner pool, which shows A's file.
@@ -190,39 +209,6 @@ private slots:
             .files = {unchanged("A/Movies/y.m4v"), unchanged("B/Movies/y.m4v")},
             .rows = {processing("@/B/Movies/y.m4v")},
             .errors = {"'@/B/Movies/y.m4v': " + sameAsInput},
-        });
-        // A pool whose files answer no extended attribute still names its
-        // drives through the control file at its root.
-        const QList<SetupStep> hidden = {source("B/Videos/y.m4v"), textFile("A/Videos/y.m4v", "older notes")};
-        for (const bool nosys : {true, false}) {
-            cases.append({
-                .name = nosys ? "a pool of two drives without extended attributes (xattr=nosys): the source hidden "
-                                "under the final name by an older file on the first drive"
-                              : "a pool of two drives without extended attributes (xattr=noattr): the source hidden "
-                                "under the final name by an older file on the first drive",
-                .setup = twoDrives + hidden
-                         + QList<SetupStep>{
-                             mergerfsPoolOf({"A", "B"}, "pool", {nosys ? "xattr=nosys" : "xattr=noattr"})},
-                .queued = {"B/Videos/y.m4v"},
-                .output = "@/pool/Videos/",
-                .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
-                .rows = {processing("@/B/Videos/y.m4v")},
-                .errors = {"'@/B/Videos/y.m4v': " + sameAsInput},
-            });
-        }
-        // Once a file of an xattr=nosys pool was asked for an attribute, the
-        // kernel asks the pool no more, not even for its drives.
-        cases.append({
-            .name = "a pool of two drives without extended attributes (xattr=nosys), asked for one before: the source "
-                    "hidden under the final name by an older file on the first drive",
-            .setup = twoDrives + hidden
-                     + QList<SetupStep>{mergerfsPoolOf({"A", "B"}, "pool", {"xattr=nosys"}),
-                                        attributeAsked("pool/Videos", "user.test")},
-            .queued = {"B/Videos/y.m4v"},
-            .output = "@/pool/Videos/",
-            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
-            .rows = {processing("@/B/Videos/y.m4v")},
-            .errors = {"'@/B/Videos/y.m4v': " + poolUnchecked},
         });
         // Checked again right before the final name is given: by then the
         // pool no longer names its drives, so its older file is not replaced.
@@ -243,18 +229,6 @@ private slots:
                        "a pool of drives, and what the pool keeps under this name on its drives could not all be "
                        "checked.",
                        "'" + anyOutput + "': the converted movie was kept under this name."},
-        });
-        // The pool reaches B at "far", where the program finds an empty folder:
-        // a drive the pool's daemon was given under a path of its own.
-        cases.append({
-            .name = "a pool of two drives, the second out of the program's sight: the source hidden under the final "
-                    "name by an older file on the first drive",
-            .setup = twoDrives + hidden + QList<SetupStep>{mergerfsPoolOf({"A", "far=B"}, "pool")},
-            .queued = {"B/Videos/y.m4v"},
-            .output = "@/pool/Videos/",
-            .files = {unchanged("A/Videos/y.m4v"), unchanged("B/Videos/y.m4v")},
-            .rows = {processing("@/B/Videos/y.m4v")},
-            .errors = {"'@/B/Videos/y.m4v': " + poolUnchecked},
         });
         // The output folder is on a drive, not in the pool: B's folder holds no
         // file under the final name, whatever the pool shows there.
